@@ -1,0 +1,66 @@
+#include "base/log.hpp"
+
+#include <glib.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace vantorel::log {
+namespace {
+
+std::mutex sink_mutex;
+Sink installed_sink;
+
+// Whether G_MESSAGES_DEBUG asks for our records; read once, as GLib itself does.
+bool developer_asked_for_records() {
+  static const bool asked = [] {
+    const char* wanted = g_getenv("G_MESSAGES_DEBUG");
+    if (wanted == nullptr) return false;
+    g_auto(GStrv) domains = g_strsplit_set(wanted, " ,", -1);
+    for (char** d = domains; *d != nullptr; ++d) {
+      if (std::strcmp(*d, "all") == 0 || std::strcmp(*d, kDomain) == 0) return true;
+    }
+    return false;
+  }();
+  return asked;
+}
+
+GLogLevelFlags glib_level(Level level) {
+  // GLib's own "error" level aborts the process, so our errors are logged as critical.
+  switch (level) {
+    case Level::Error: return G_LOG_LEVEL_CRITICAL;
+    case Level::Warn: return G_LOG_LEVEL_WARNING;
+    case Level::Info: return G_LOG_LEVEL_INFO;
+    case Level::Debug: return G_LOG_LEVEL_DEBUG;
+  }
+  return G_LOG_LEVEL_DEBUG;
+}
+
+}  // namespace
+
+void set_sink(Sink sink) {
+  std::lock_guard lock(sink_mutex);
+  installed_sink = std::move(sink);
+}
+
+void write(Level level, std::string_view message) {
+  Sink sink;
+  {
+    std::lock_guard lock(sink_mutex);
+    sink = installed_sink;
+  }
+  if (sink) {
+    sink(level, message);
+    return;
+  }
+  if (!developer_asked_for_records()) return;
+  const std::string text(message);
+  const GLogField fields[] = {
+      {"GLIB_DOMAIN", kDomain, -1},
+      {"MESSAGE", text.c_str(), -1},
+  };
+  g_log_structured_array(glib_level(level), fields, G_N_ELEMENTS(fields));
+}
+
+}  // namespace vantorel::log

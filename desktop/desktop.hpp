@@ -1,0 +1,169 @@
+// The seam between the shell's core and a desktop (GTK + WebKitGTK today). Everything crosses as
+// plain values; events come back through the std::function members of the option structs.
+// A desktop decides no product rule: it converts.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/menu_model.hpp"
+#include "app/window_settings.hpp"
+#include "base/result.hpp"
+
+namespace vantorel::desktop {
+
+using WindowId = std::uint64_t;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A request that a web view made to one of the shell's schemes.
+struct SchemeRequest {
+  std::string method;
+  std::string uri;
+  Headers headers;
+  std::string body;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  Headers headers;
+  std::string body;
+};
+
+// Finishes one scheme request. Callable from any thread, exactly once.
+using Responder = std::function<void(SchemeResponse)>;
+
+// Answers the requests of one scheme. Called on the main thread with the label of the web view
+// that asked; may answer later and from another thread through the responder.
+using SchemeHandler =
+    std::function<void(const std::string& webview_label, SchemeRequest request, Responder respond)>;
+
+enum class FrameScope { MainFrameOnly, AllFrames };
+
+struct PageScript {
+  std::string source;
+  FrameScope frames = FrameScope::MainFrameOnly;
+};
+
+enum class PageLoadEvent { Started, Finished };
+enum class NavigationDecision { Allow, Refuse };
+
+struct LogicalRect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct MonitorInfo {
+  LogicalRect work_area;     // the monitor's usable area in logical points
+  double scale_factor = 1;   // physical pixels per logical point
+};
+
+struct WindowOptions {
+  WindowSettings settings;
+  std::optional<Position> position;  // the placement the core chose, in logical points
+};
+
+struct WebviewOptions {
+  std::string label;
+  std::string url;  // "about:blank" loads nothing
+  // Installed at document start, in this order.
+  std::vector<PageScript> page_scripts;
+  // One handler per scheme word.
+  std::vector<std::pair<std::string, SchemeHandler>> scheme_handlers;
+  // What pages post on the "ipc" message channel: the posting page's URL and the text.
+  std::function<void(const std::string& url, const std::string& message)> on_message;
+  std::function<NavigationDecision(const std::string& url)> on_navigation;
+  std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
+  std::function<void()> on_web_process_terminated;
+
+  bool visible = true;
+  bool focused = true;
+  bool transparent = false;
+  bool accept_first_mouse = false;
+  bool incognito = false;
+  bool javascript_disabled = false;
+  bool autoplay = true;
+  bool back_forward_gestures = false;
+  bool link_preview = true;
+  bool drag_handling = true;
+  bool web_automation = false;
+  std::optional<Color> background_color;
+  std::optional<BackgroundThrottling> background_throttling;
+  std::optional<std::string> user_agent;
+  std::optional<std::string> data_directory;
+};
+
+enum class DragKind { Enter, Over, Drop, Leave };
+
+struct DragEvent {
+  DragKind kind = DragKind::Enter;
+  std::vector<std::string> paths;  // Enter and Drop
+  Position position;               // web view coordinates, origin top left
+};
+
+struct AboutInfo {
+  std::optional<std::string> name;
+  std::optional<std::string> version;
+  std::optional<std::string> short_version;
+  std::optional<std::string> copyright;
+  std::optional<std::string> credits;
+};
+
+// What the desktop reports to the core while its loop runs. All are called on the main thread.
+struct LoopHandlers {
+  std::function<void()> on_ready;  // first loop iteration
+  // The user (or the desktop) asks to close a window. The core answers; on true the desktop
+  // destroys the window, which is reported through on_destroyed.
+  std::function<bool(WindowId)> on_close_requested;
+  std::function<void(WindowId)> on_destroyed;
+  std::function<void(WindowId, const DragEvent&)> on_drag;
+  // The desktop terminates the application (Quit, session end, signals). No close request and
+  // no exit request follow; the core delivers the exit and asks the loop to stop.
+  std::function<void()> on_terminate;
+  // A second launch activated this instance.
+  std::function<void(bool has_visible_windows)> on_reopen;
+  // A predefined menu item that the desktop cannot carry out by itself (About).
+  std::function<void(PredefinedKind)> on_menu_command;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // --- Event loop ---------------------------------------------------------------------------
+  virtual bool on_main_thread() const = 0;
+  // Runs the job on the main thread in a later loop iteration. Callable from any thread.
+  virtual void post_to_main(std::function<void()> job) = 0;
+  // Runs the job on the main thread once the delay has passed.
+  virtual void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) = 0;
+  // Runs the loop until quit() and returns the code given to quit().
+  virtual int run_loop(LoopHandlers handlers) = 0;
+  virtual void quit(int code) = 0;
+
+  // --- Windows ------------------------------------------------------------------------------
+  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  virtual Result<WindowId> create_window(const WindowOptions& options) = 0;
+  // Starts the close request, as the window's close button does.
+  virtual void request_close(WindowId window) = 0;
+  // Releases the native window at once, skipping the close request.
+  virtual void destroy_window(WindowId window) = 0;
+  virtual bool is_window_visible(WindowId window) const = 0;
+
+  // --- Web views ----------------------------------------------------------------------------
+  virtual Result<void> create_webview(WindowId window, WebviewOptions options) = 0;
+  virtual void evaluate_script(WindowId window, const std::string& script) = 0;
+  virtual Result<void> reload(WindowId window) = 0;
+
+  // --- Application ----------------------------------------------------------------------------
+  // The name the desktop shows for the running application.
+  virtual std::string app_display_name() const = 0;
+  // Installs the menu as the application menu; nullptr removes it.
+  virtual Result<void> set_app_menu(const Menu* menu) = 0;
+  virtual void show_about(const AboutInfo& info) = 0;
+};
+
+}  // namespace vantorel::desktop

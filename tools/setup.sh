@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Vantorel needs on a
+# fresh Debian 12 machine. Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+packages=(
+  # Toolchain and build.
+  build-essential cmake ninja-build pkg-config git clang-format clang-tidy
+  # Libraries of the shell.
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
+  # WebKit aborts at start without Mesa's software GL driver, which
+  # --no-install-recommends would otherwise leave out.
+  libgl1-mesa-dri
+  # Icons of the desktop theme, so the window's buttons and dialogs have their images.
+  adwaita-icon-theme
+  # Unit tests and benchmarks.
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # End-to-end tests: a display, a session bus, window inspection, a test panel server.
+  xvfb xauth dbus dbus-x11 x11-utils xdotool python3 python3-pytest openssl
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+else
+  echo "setup: every package is installed"
+fi
