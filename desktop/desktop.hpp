@@ -126,8 +126,9 @@ struct LoopHandlers {
   std::function<void()> on_terminate;
   // A second launch activated this instance.
   std::function<void(bool has_visible_windows)> on_reopen;
-  // A predefined menu item that the desktop cannot carry out by itself (About).
-  std::function<void(PredefinedKind)> on_menu_command;
+  // A menu item that the desktop does not carry out by itself was chosen: About, and the items
+  // that pages make. Carries the item's identifier.
+  std::function<void(const std::string& item_id)> on_menu_item;
 };
 
 class Desktop {
