@@ -1,0 +1,222 @@
+"""Fixtures of the end-to-end tests: an X display, a session bus, a fresh home for each test, the
+local panel servers, and a launcher for the shell builds made for these tests."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+from panel_server import PanelServer, tls_context
+import x11
+
+# The builds of the shell these tests run (tests/e2e/CMakeLists.txt) and their panel URLs.
+HTTP_PORT = 47631
+HTTPS_PORT = 47632
+BUILD_DIR = Path(os.environ.get("VANTOREL_E2E_BUILD_DIR", "build/dev/tests/e2e"))
+HTTP_SHELL = "vantorel-e2e-http"     # http://127.0.0.1:47631/login
+HTTPS_SHELL = "vantorel-e2e-https"   # https://127.0.0.1:47632/login
+CARD_SHELL = "vantorel-e2e-card"      # vantorel://localhost/ with the product's dist/
+SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tests/fixtures/frontend
+ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
+
+NAVY = (7, 17, 31)
+
+
+@pytest.fixture(scope="session")
+def display():
+    """A private Xvfb display, 1920 x 1080."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.kill()
+        pytest.fail("Xvfb did not start")
+    yield f":{number}"
+    xvfb.terminate()
+    xvfb.wait(timeout=10)
+
+
+@pytest.fixture
+def session_bus():
+    """A session bus of this test's own, so single-instance checks never meet another test."""
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, text=True)
+    address = bus.stdout.readline().strip()
+    yield address
+    bus.terminate()
+    bus.wait(timeout=10)
+
+
+@pytest.fixture
+def home(tmp_path):
+    """A fresh home with its own XDG directories; kept across launches within one test."""
+    root = tmp_path / "home"
+    for sub in ("data", "config", "cache", "state", "runtime"):
+        (root / sub).mkdir(parents=True)
+    (root / "runtime").chmod(0o700)
+    return root
+
+
+@pytest.fixture
+def shell_env(display, session_bus, home):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "DISPLAY": display,
+        "HOME": str(home),
+        "XDG_DATA_HOME": str(home / "data"),
+        "XDG_CONFIG_HOME": str(home / "config"),
+        "XDG_CACHE_HOME": str(home / "cache"),
+        "XDG_STATE_HOME": str(home / "state"),
+        "XDG_RUNTIME_DIR": str(home / "runtime"),
+        "DBUS_SESSION_BUS_ADDRESS": session_bus,
+        "NO_AT_BRIDGE": "1",
+        "GDK_BACKEND": "x11",
+        "LANG": "C.UTF-8",
+        # The developer build runs under AddressSanitizer; leaks inside the toolkit are not ours.
+        "ASAN_OPTIONS": "detect_leaks=0",
+        # The shell's own debug records, so tests can see what the shell reported.
+        "G_MESSAGES_DEBUG": "Vantorel",
+    }
+    return env
+
+
+class Shell:
+    """One running shell process."""
+
+    def __init__(self, binary, env, home, prefix=()):
+        self.env = env
+        self.home = home
+        self._stderr = open(home / f"stderr-{time.monotonic_ns()}.txt", "w+")
+        self.proc = subprocess.Popen([*prefix, str(binary)], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self._stderr, start_new_session=True)
+        self.pid = self.proc.pid
+
+    def window(self, timeout=30.0):
+        return x11.wait_for_window(self.env, self.pid, "^Vantorel$", timeout)
+
+    def wait(self, timeout=30.0):
+        return self.proc.wait(timeout=timeout)
+
+    def signal(self, number):
+        os.kill(self.pid, number)
+
+    @property
+    def stderr(self):
+        self._stderr.flush()
+        self._stderr.seek(0)
+        return self._stderr.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+        self._stderr.close()
+
+
+@pytest.fixture
+def launch(shell_env, home):
+    """launch(binary_name, trust=None, **env) starts a shell build; all are stopped at the end."""
+    shells = []
+
+    def start(binary_name=HTTP_SHELL, trust=None, **extra_env):
+        binary = BUILD_DIR / binary_name
+        if not binary.exists():
+            pytest.fail(f"{binary} is not built")
+        prefix = ()
+        if trust is not None:
+            prefix = trusting(trust)
+        shell = Shell(binary, {**shell_env, **extra_env}, home, prefix)
+        shells.append(shell)
+        return shell
+
+    yield start
+    for shell in shells:
+        shell.stop()
+
+
+@pytest.fixture(scope="session")
+def http_panel():
+    with PanelServer(HTTP_PORT) as server:
+        yield server
+
+
+@pytest.fixture
+def panel(http_panel):
+    http_panel.clear()
+    yield http_panel
+    http_panel.clear()
+
+
+@pytest.fixture(scope="session")
+def test_ca(tmp_path_factory):
+    """A certificate authority of the tests' own and a server certificate for 127.0.0.1."""
+    if shutil.which("openssl") is None:
+        pytest.skip("openssl is not installed")
+    d = tmp_path_factory.mktemp("tls")
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=d, check=True, capture_output=True)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.crt",
+            "-days", "2", "-subj", "/CN=Vantorel test authority",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+            "-subj", "/CN=127.0.0.1")
+    (d / "ext.cnf").write_text("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf")
+    bundle = d / "bundle.crt"
+    system = Path("/etc/ssl/certs/ca-certificates.crt")
+    bundle.write_bytes((system.read_bytes() if system.exists() else b"") + (d / "ca.crt").read_bytes())
+    return {"cert": d / "server.crt", "key": d / "server.key", "bundle": bundle}
+
+
+def trusting(bundle):
+    """A command prefix that runs the shell in a mount namespace of its own where the system's
+    certificate bundle also holds the tests' authority. The shell's certificate checks stay as
+    they are; only what the system trusts differs, and only for that process and its children."""
+    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"], capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("cannot make a private mount namespace here (needs root)")
+    return ("unshare", "-m", "--propagation", "private", "sh", "-c",
+            'mount --bind "$0" /etc/ssl/certs/ca-certificates.crt && exec "$@"', str(bundle))
+
+
+@pytest.fixture(scope="session")
+def https_panel(test_ca):
+    with PanelServer(HTTPS_PORT, tls_context(test_ca["cert"], test_ca["key"])) as server:
+        yield server
+
+
+def save_artifact(screenshot, name, region=None):
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    path = ARTIFACTS / name
+    screenshot.save_png(path, region)
+    return path
+
+
+def report_page(name, script):
+    """A page that runs `script` (which fills the object `r`) and posts r to /report as `name`."""
+    return f"""<!doctype html><html><head><meta charset="utf-8"><title>{name}</title></head>
+<body style="margin:0;height:100vh">
+<script>
+const r = {{ name: {name!r} }};
+function send() {{
+  return fetch('/report', {{ method: 'POST', body: JSON.stringify(r) }});
+}}
+{script}
+</script></body></html>"""
+
+
+def stop_signals():
+    return {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}

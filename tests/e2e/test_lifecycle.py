@@ -1,0 +1,51 @@
+"""How the shell ends, and what a second launch does, as seen from outside the process."""
+
+import signal
+import time
+
+import pytest
+
+import x11
+
+LOGIN = "<!doctype html><title>Login</title><body>login</body>"
+
+
+@pytest.mark.parametrize("keys", ["ctrl+w", "ctrl+q"], ids=["close-window", "quit"])
+def test_closing_the_window_or_quitting_ends_with_status_0(launch, panel, keys):
+    panel.serve("/login", LOGIN)
+    shell = launch()
+    window = shell.window()
+    panel.wait_for_request("/login")
+    x11.key(shell.env, window, keys)
+    assert shell.wait() == 0
+
+
+@pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP],
+                         ids=["SIGTERM", "SIGINT", "SIGHUP"])
+def test_the_session_ending_ends_with_status_0(launch, panel, number):
+    panel.serve("/login", LOGIN)
+    shell = launch()
+    shell.window()
+    shell.signal(number)
+    assert shell.wait() == 0
+
+
+def test_a_start_up_failure_ends_with_status_101_and_says_why(launch):
+    shell = launch(DISPLAY="")  # no display to open
+    assert shell.wait() == 101
+    assert shell.stderr.strip() != ""
+
+
+def test_a_second_launch_hands_over_to_the_running_shell_and_ends_with_status_0(launch, panel):
+    panel.serve("/login", LOGIN)
+    first = launch()
+    window = first.window()
+    panel.wait_for_request("/login")
+
+    second = launch()
+    assert second.wait() == 0
+    # The running shell goes on, with its one window, and did not load the panel again.
+    time.sleep(1)
+    assert first.proc.poll() is None
+    assert x11.find_windows(first.env, pid=first.pid, name="^Vantorel$") == [window]
+    assert len(panel.requests_for("/login")) == 1

@@ -1,0 +1,33 @@
+"""The panel's login survives a restart: its cookies are kept in the shell's data store."""
+
+import pytest
+
+from conftest import HTTP_SHELL, HTTPS_SHELL
+import x11
+
+SET_COOKIE = "session=signed-in; Path=/; Max-Age=86400; HttpOnly"
+
+
+def _login_page():
+    return "<!doctype html><title>Login</title><body>login</body>"
+
+
+@pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])
+def test_the_login_cookie_is_back_after_a_restart(launch, request, secure):
+    server = request.getfixturevalue("https_panel" if secure else "panel")
+    server.clear()
+    trust = request.getfixturevalue("test_ca")["bundle"] if secure else None
+    cookie = SET_COOKIE + ("; Secure" if secure else "")
+    server.serve("/login", _login_page(), headers={"Set-Cookie": cookie})
+    binary = HTTPS_SHELL if secure else HTTP_SHELL
+
+    first = launch(binary, trust=trust)
+    window = first.window()
+    assert "cookie" not in server.wait_for_request("/login")[0].headers
+    x11.key(first.env, window, "ctrl+q")
+    assert first.wait() == 0
+
+    second = launch(binary, trust=trust)
+    second.window()
+    again = server.wait_for_request("/login", count=2)[1]
+    assert again.headers.get("cookie") == "session=signed-in"

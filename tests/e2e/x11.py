@@ -1,0 +1,128 @@
+"""What a user sees on the X display: windows, their geometry and properties, and pixels."""
+
+import re
+import struct
+import subprocess
+import time
+import zlib
+from dataclasses import dataclass
+
+
+def _run(args, env):
+    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=20)
+
+
+def find_windows(env, pid=None, name=None):
+    """Ids of the mapped windows of a process (and/or a title); newest last."""
+    args = ["xdotool", "search", "--onlyvisible"]
+    if pid is not None:
+        args += ["--pid", str(pid)]
+    args += ["--name", name if name is not None else "."]
+    out = _run(args, env).stdout
+    return [int(line) for line in out.split() if line.strip().isdigit()]
+
+
+def wait_for_window(env, pid, name, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ids = find_windows(env, pid=pid, name=name)
+        if ids:
+            return ids[-1]
+        time.sleep(0.2)
+    raise TimeoutError(f"no window titled {name!r} appeared")
+
+
+@dataclass
+class Geometry:
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+def geometry(env, window):
+    out = _run(["xwininfo", "-id", str(window)], env).stdout
+
+    def field(label):
+        return int(re.search(rf"{label}:\s+(-?\d+)", out).group(1))
+
+    return Geometry(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                    field("Width"), field("Height"))
+
+
+def properties(env, window):
+    return _run(["xprop", "-id", str(window)], env).stdout
+
+
+def title(env, window):
+    out = _run(["xprop", "-id", str(window), "_NET_WM_NAME"], env).stdout
+    match = re.search(r'= "(.*)"', out)
+    return match.group(1) if match else None
+
+
+def size_hints(env, window):
+    """The minimum and maximum sizes the window asks the window manager to keep."""
+    out = _run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"], env).stdout
+    hints = {}
+    for kind in ("minimum", "maximum"):
+        match = re.search(rf"program specified {kind} size: (\d+) by (\d+)", out)
+        hints[kind] = (int(match.group(1)), int(match.group(2))) if match else None
+    return hints
+
+
+def key(env, window, keys):
+    _run(["xdotool", "windowfocus", "--sync", str(window)], env)
+    _run(["xdotool", "key", "--window", str(window), "--clearmodifiers", keys], env)
+
+
+def click(env, x, y, button=1):
+    _run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env)
+
+
+class Screenshot:
+    """The root window's pixels, read from xwd's dump (ZPixmap, 24/32 bits per pixel)."""
+
+    def __init__(self, data):
+        (header_size, _version, _format, _depth, width, height, _xoff, byte_order, _unit,
+         _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class, red_mask,
+         _green_mask, _blue_mask, _bits_per_rgb, _colormap_entries, ncolors, _ww, _wh,
+         _wx, _wy, _border) = struct.unpack(">25I", data[:100])
+        if bits_per_pixel != 32:
+            raise ValueError(f"unexpected xwd pixel size {bits_per_pixel}")
+        self.width, self.height = width, height
+        self._stride = bytes_per_line
+        self._little = byte_order == 0
+        self._red_high = red_mask == 0xFF0000
+        self._pixels = data[header_size + ncolors * 12:]
+
+    @classmethod
+    def take(cls, env):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True,
+                              timeout=30, check=True).stdout
+        return cls(data)
+
+    def pixel(self, x, y):
+        offset = y * self._stride + x * 4
+        b0, b1, b2, b3 = self._pixels[offset:offset + 4]
+        value = (b3 << 24 | b2 << 16 | b1 << 8 | b0) if self._little else (b0 << 24 | b1 << 16 | b2 << 8 | b3)
+        r, g, b = (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+        return (r, g, b) if self._red_high else (b, g, r)
+
+    def save_png(self, path, region=None):
+        x0, y0, w, h = region or (0, 0, self.width, self.height)
+        x0, y0 = max(x0, 0), max(y0, 0)
+        w, h = min(w, self.width - x0), min(h, self.height - y0)
+        rows = bytearray()
+        for y in range(y0, y0 + h):
+            rows.append(0)
+            for x in range(x0, x0 + w):
+                rows.extend(self.pixel(x, y))
+
+        def chunk(kind, payload):
+            return (struct.pack(">I", len(payload)) + kind + payload
+                    + struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF))
+
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+        with open(path, "wb") as f:
+            f.write(png)
