@@ -11,12 +11,15 @@ packages=(
   # WebKit aborts at start without Mesa's software GL driver, which
   # --no-install-recommends would otherwise leave out.
   libgl1-mesa-dri
-  # Icons of the desktop theme, so the window's buttons and dialogs have their images.
-  adwaita-icon-theme
+  # Icons of the desktop theme and a font, so buttons, dialogs and pages have their images
+  # and text.
+  adwaita-icon-theme fonts-dejavu-core
   # Unit tests and benchmarks.
   libgtest-dev libgmock-dev libbenchmark-dev
   # End-to-end tests: a display, a session bus, window inspection, a test panel server.
-  xvfb xauth dbus dbus-x11 x11-utils xdotool python3 python3-pytest openssl
+  # (xwd for screenshots, gdbus to read what the app publishes on the session bus).
+  xvfb xauth dbus dbus-x11 x11-utils x11-apps xdotool libglib2.0-bin python3 python3-pytest
+  openssl libgdk-pixbuf-2.0-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
