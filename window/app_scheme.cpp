@@ -1,0 +1,108 @@
+#include "window/app_scheme.hpp"
+
+#include <glib.h>
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "window/asset_lookup.hpp"
+#include "window/schemes.hpp"
+
+namespace vantorel {
+namespace {
+
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+// The default ports of the schemes whose origins browsers write without them.
+int default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws")
+    return 80;
+  if (scheme == "https" || scheme == "wss")
+    return 443;
+  if (scheme == "ftp")
+    return 21;
+  return -1;
+}
+
+bool is_special(std::string_view scheme) {
+  return default_port(scheme) != -1 || scheme == "file";
+}
+
+// The path of an app-scheme URI: what follows the scheme's origin, after the query and the
+// fragment are cut off. A URI for another host has no path of ours and so asks for the root.
+std::string_view path_of(std::string_view uri) {
+  uri = uri.substr(0, uri.find_first_of("?#"));
+  const std::string_view origin = kAppSchemeOrigin;
+  if (uri.size() > origin.size() && uri.starts_with(origin))
+    return uri.substr(origin.size());
+  return {};
+}
+
+}  // namespace
+
+std::string window_origin(const std::string& first_url) {
+  std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(first_url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri)
+    return "null";
+  const std::string scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
+  if (scheme == "data" || host == nullptr || *host == '\0')
+    return "null";
+
+  // Written as the page's engine writes the Origin header, so that the engine accepts the
+  // Access-Control-Allow-Origin made from it: web schemes have lower-case hosts and drop their
+  // default port, and IPv6 literals keep their brackets.
+  std::string host_text = host;
+  if (is_special(scheme)) {
+    g_autofree char* lower = g_ascii_strdown(host, -1);
+    host_text = lower;
+  }
+  if (host_text.find(':') != std::string::npos)
+    host_text = "[" + host_text + "]";
+  std::string origin = scheme + "://" + host_text;
+  const int port = g_uri_get_port(uri.get());
+  if (port != -1 && port != default_port(scheme))
+    origin += ":" + std::to_string(port);
+  return origin;
+}
+
+desktop::SchemeResponse answer_app_request(const AssetStore& store,
+                                           const std::string& window_origin,
+                                           const desktop::SchemeRequest& request) {
+  // The product configures no extra response headers, so the origin header comes first.
+  desktop::SchemeResponse response;
+  response.headers.emplace_back("Access-Control-Allow-Origin", window_origin);
+
+  Result<Asset> asset = get_asset(store, path_of(request.uri));
+  if (!asset) {
+    return desktop::SchemeResponse{
+        .status = 500,
+        .headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", window_origin}},
+        .body = asset.error().message,
+    };
+  }
+  response.status = 200;
+  response.headers.emplace_back("Content-Type", std::move(asset->mime_type));
+  if (asset->csp)
+    response.headers.emplace_back("Content-Security-Policy", std::move(*asset->csp));
+  response.body = std::move(asset->bytes);
+  return response;
+}
+
+desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
+                                               WorkerPool& pool) {
+  return [&store, &pool, origin = std::move(window_origin)](const std::string& /*webview_label*/,
+                                                            desktop::SchemeRequest request,
+                                                            desktop::Responder respond) {
+    // Decompressing and typing happen off the main thread; the desktop finishes the request on
+    // its main thread when the responder is called.
+    pool.spawn([&store, origin, request = std::move(request), respond = std::move(respond)] {
+      respond(answer_app_request(store, origin, request));
+    });
+  };
+}
+
+}  // namespace vantorel

@@ -1,0 +1,31 @@
+// The app scheme's answers: every request to vantorel://localhost/<path> is answered from the
+// asset store, on the worker pool, with the requesting window's origin allowed to read it.
+#pragma once
+
+#include <string>
+
+#include "app/worker_pool.hpp"
+#include "desktop/desktop.hpp"
+#include "window/asset_store.hpp"
+
+namespace vantorel {
+
+// The origin that a web view's responses allow: scheme "://" host, plus ":" port when the URL
+// names a port other than its scheme's default. "null" for data URLs, URLs without a host and
+// text that does not parse as a URL.
+std::string window_origin(const std::string& first_url);
+
+// The answer to one app-scheme request. Only the URI matters: the method, headers and body
+// change nothing. A path that names no file gets the built-in page; 500 comes only when even
+// that cannot be read.
+desktop::SchemeResponse answer_app_request(const AssetStore& store,
+                                           const std::string& window_origin,
+                                           const desktop::SchemeRequest& request);
+
+// The app scheme's handler for one web view. Each request is answered on the worker pool and
+// handed to its responder from there. The store and the pool must outlive the handler; both
+// live as long as the application.
+desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
+                                               WorkerPool& pool);
+
+}  // namespace vantorel
