@@ -24,23 +24,11 @@ char ascii_upper(char c) {
 // The HTML rule: after leading white space, one of the known opening tags in any letter case,
 // followed by ">" or a space. A tag that ends the data is not enough to call it HTML.
 bool looks_like_html(std::string_view bytes) {
-  static constexpr std::array<std::string_view, 17> kOpenings = {"<!DOCTYPE HTML",
-                                                                 "<HTML",
-                                                                 "<HEAD",
-                                                                 "<SCRIPT",
-                                                                 "<IFRAME",
-                                                                 "<H1",
-                                                                 "<DIV",
-                                                                 "<FONT",
-                                                                 "<TABLE",
-                                                                 "<A",
-                                                                 "<STYLE",
-                                                                 "<TITLE",
-                                                                 "<B",
-                                                                 "<BODY",
-                                                                 "<BR",
-                                                                 "<P",
-                                                                 "<!--"};
+  static constexpr std::string_view kOpenings[] = {
+      "<!DOCTYPE HTML", "<HTML", "<HEAD",  "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT",
+      "<TABLE",         "<A",    "<STYLE", "<TITLE",  "<B",      "<BODY", "<BR",  "<P",
+      "<!--",
+  };
   std::size_t start = 0;
   while (start < bytes.size()) {
     const char c = bytes[start];
