@@ -1,0 +1,42 @@
+#include "tests/unit/js_sandbox.hpp"
+
+#include <jsc/jsc.h>
+
+namespace vantorel::testing {
+
+struct JsSandbox::Context {
+  JSCContext* context = jsc_context_new();
+};
+
+JsSandbox::JsSandbox() : context_(new Context) {
+  // Scripts written for a page look things up on `window`; here the global object stands in.
+  g_autoptr(JSCValue) ignored = jsc_context_evaluate(context_->context, "var window = this;", -1);
+}
+
+JsSandbox::~JsSandbox() {
+  g_object_unref(context_->context);
+  delete context_;
+}
+
+std::string JsSandbox::run(const std::string& code) {
+  jsc_context_clear_exception(context_->context);
+  g_autoptr(JSCValue) value =
+      jsc_context_evaluate(context_->context, code.c_str(), static_cast<gssize>(code.size()));
+  if (JSCException* exception = jsc_context_get_exception(context_->context)) {
+    return std::string("exception: ") + jsc_exception_get_message(exception);
+  }
+  if (value == nullptr || jsc_value_is_undefined(value))
+    return "undefined";
+  g_autofree char* json = jsc_value_to_json(value, 0);
+  return json != nullptr ? json : "undefined";
+}
+
+std::string JsSandbox::exec(const std::string& code) {
+  jsc_context_clear_exception(context_->context);
+  g_autoptr(JSCValue) ignored =
+      jsc_context_evaluate(context_->context, code.c_str(), static_cast<gssize>(code.size()));
+  JSCException* exception = jsc_context_get_exception(context_->context);
+  return exception != nullptr ? jsc_exception_get_message(exception) : "";
+}
+
+}  // namespace vantorel::testing

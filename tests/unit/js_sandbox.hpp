@@ -1,0 +1,27 @@
+// A bare JavaScript engine (JavaScriptCore, no web page and no display) for running the scripts
+// the shell writes against small stand-ins of the browser objects they use.
+#pragma once
+
+#include <string>
+
+namespace vantorel::testing {
+
+class JsSandbox {
+ public:
+  JsSandbox();
+  ~JsSandbox();
+  JsSandbox(const JsSandbox&) = delete;
+  JsSandbox& operator=(const JsSandbox&) = delete;
+
+  // Runs the code and returns its completion value as JSON text ("undefined" when it has
+  // none). An exception thrown by the code is returned as "exception: <message>".
+  std::string run(const std::string& code);
+  // Runs the code for its effects; returns the message of an exception it threw, else "".
+  std::string exec(const std::string& code);
+
+ private:
+  struct Context;
+  Context* context_;
+};
+
+}  // namespace vantorel::testing

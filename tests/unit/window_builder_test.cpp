@@ -1,0 +1,270 @@
+#include "window/window_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/unit/js_sandbox.hpp"
+
+namespace vantorel {
+namespace {
+
+using desktop::MonitorInfo;
+
+MonitorInfo monitor(double x, double y, double width, double height, double scale) {
+  return MonitorInfo{desktop::LogicalRect{x, y, width, height}, scale};
+}
+
+WindowSettings main_like() {
+  WindowSettings settings;
+  settings.width = 1440;
+  settings.height = 900;
+  settings.min_width = 1100;
+  settings.min_height = 720;
+  settings.center = true;
+  return settings;
+}
+
+struct PlacementCase {
+  const char* name;
+  std::function<void(WindowSettings&)> adjust;
+  std::optional<MonitorInfo> screen;
+  double width, height;
+  std::optional<Position> position;
+};
+
+TEST(WindowPlacement, Table) {
+  const std::vector<PlacementCase> cases = {
+      {"centred on a full-HD work area", [](WindowSettings&) {}, monitor(0, 0, 1920, 1080, 1), 1440,
+       900, Position{240, 90}},
+      {"same screen at scale 2 gives the same logical place", [](WindowSettings&) {},
+       monitor(0, 0, 1920, 1080, 2), 1440, 900, Position{240, 90}},
+      // At scale 2 the halving happens on physical pixels, so half points survive; at scale 1
+      // the same window lands on whole points.
+      {"odd size at scale 2 keeps the half point",
+       [](WindowSettings& s) {
+         s.width = 1441;
+         s.height = 901;
+       },
+       monitor(0, 0, 1920, 1080, 2), 1441, 901, Position{239.5, 89.5}},
+      {"odd size at scale 1 halves toward zero",
+       [](WindowSettings& s) {
+         s.width = 1441;
+         s.height = 901;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1441, 901, Position{239, 89}},
+      {"work area with an offset origin (second screen, top panel)", [](WindowSettings&) {},
+       monitor(1920, 27, 1920, 1053, 1), 1440, 900, Position{2160, 103}},
+      {"smaller screen: same size, overhanging equally, halved toward zero", [](WindowSettings&) {},
+       monitor(0, 0, 1365, 768, 1), 1440, 900, Position{-37, -66}},
+      {"size below the minimum is raised to it",
+       [](WindowSettings& s) {
+         s.width = 800;
+         s.height = 600;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1100, 720, Position{410, 180}},
+      {"size above the maximum is lowered to it",
+       [](WindowSettings& s) {
+         s.max_width = 1200;
+         s.max_height = 800;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1200, 800, Position{360, 140}},
+      {"preventOverflow with a margin shrinks into the work area",
+       [](WindowSettings& s) {
+         s.prevent_overflow = OverflowMargin{40, 20};
+       },
+       monitor(0, 0, 1280, 720, 1), 1240, 700, Position{20, 10}},
+      {"preventOverflow margin is in physical pixels",
+       [](WindowSettings& s) {
+         s.prevent_overflow = OverflowMargin{40, 20};
+       },
+       monitor(0, 0, 1280, 720, 2), 1260, 710, Position{10, 5}},
+      {"preventOverflow without centring shrinks but does not place",
+       [](WindowSettings& s) {
+         s.center = false;
+         s.prevent_overflow = true;
+       },
+       monitor(0, 0, 1280, 720, 1), 1280, 720, std::nullopt},
+      {"preventOverflow set to false changes nothing",
+       [](WindowSettings& s) {
+         s.center = false;
+         s.prevent_overflow = false;
+       },
+       monitor(0, 0, 1280, 720, 1), 1440, 900, std::nullopt},
+      {"x and y given win over centring",
+       [](WindowSettings& s) {
+         s.x = 15;
+         s.y = 25;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1440, 900, Position{15, 25}},
+      {"x alone gives no position",
+       [](WindowSettings& s) {
+         s.center = false;
+         s.x = 15;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1440, 900, std::nullopt},
+      {"no centring and no position leaves placement to the desktop",
+       [](WindowSettings& s) { s.center = false; }, monitor(0, 0, 1920, 1080, 1), 1440, 900,
+       std::nullopt},
+      {"no monitor known: centring cannot place", [](WindowSettings&) {}, std::nullopt, 1440, 900,
+       std::nullopt},
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowSettings settings = main_like();
+    c.adjust(settings);
+    const desktop::WindowOptions options = window_options(settings, c.screen);
+    EXPECT_DOUBLE_EQ(options.settings.width, c.width);
+    EXPECT_DOUBLE_EQ(options.settings.height, c.height);
+    EXPECT_EQ(options.position, c.position);
+    // Everything but the size is the settings' own.
+    WindowSettings rest = options.settings;
+    rest.width = settings.width;
+    rest.height = settings.height;
+    EXPECT_EQ(rest, settings);
+  }
+}
+
+TEST(WebviewOptions, FirstPageUrl) {
+  const std::vector<std::pair<WebviewUrl, std::string>> cases = {
+      {AppPath{"index.html"}, "vantorel://localhost/"},
+      {AppPath{"/index.html"}, "vantorel://localhost/"},
+      {AppPath{"settings/about.html"}, "vantorel://localhost/settings/about.html"},
+      {AppPath{"/settings/about.html"}, "vantorel://localhost/settings/about.html"},
+      {ExternalUrl{"https://panel.example.com/login?next=%2F"},
+       "https://panel.example.com/login?next=%2F"},
+      {CustomSchemeUrl{"ipc://localhost/whatever"}, "ipc://localhost/whatever"},
+  };
+  for (const auto& [url, expected] : cases) {
+    SCOPED_TRACE(expected);
+    WindowSettings settings;
+    settings.url = url;
+    EXPECT_EQ(webview_options(settings, {}, false).url, expected);
+  }
+}
+
+TEST(WebviewOptions, ScriptsHooksAndSettings) {
+  WindowSettings settings;
+  settings.label = "panel";
+  settings.visible = false;
+  settings.focus = false;
+  settings.transparent = true;
+  settings.accept_first_mouse = true;
+  settings.incognito = true;
+  settings.javascript_disabled = true;
+  settings.allow_link_preview = false;
+  settings.drag_drop_enabled = false;
+  settings.background_color = Color{7, 17, 31, 255};
+  settings.background_throttling = BackgroundThrottling::Suspend;
+  settings.user_agent = "Agent/1";
+  settings.data_directory = "/tmp/store";
+
+  std::vector<std::string> calls;
+  WebviewHooks hooks;
+  hooks.page_scripts = {{"first();", desktop::FrameScope::MainFrameOnly},
+                        {"second();", desktop::FrameScope::AllFrames}};
+  hooks.scheme_handlers.emplace_back(
+      "vantorel", [&](const std::string& label, desktop::SchemeRequest, desktop::Responder) {
+        calls.push_back("scheme " + label);
+      });
+  hooks.on_navigation = [&](const std::string& url) {
+    calls.push_back("navigate " + url);
+    return desktop::NavigationDecision::Refuse;
+  };
+  hooks.on_message = [&](const std::string& url, const std::string& text) {
+    calls.push_back("message " + url + " " + text);
+  };
+  hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string& url) {
+    calls.push_back("load " + url);
+  };
+  hooks.on_web_process_terminated = [&] { calls.push_back("terminated"); };
+
+  desktop::WebviewOptions options = webview_options(settings, std::move(hooks), true);
+
+  ASSERT_EQ(options.page_scripts.size(), 3u);
+  EXPECT_EQ(options.page_scripts[0].source, message_channel_script());
+  EXPECT_EQ(options.page_scripts[0].frames, desktop::FrameScope::MainFrameOnly);
+  EXPECT_EQ(options.page_scripts[1].source, "first();");
+  EXPECT_EQ(options.page_scripts[2].source, "second();");
+  EXPECT_EQ(options.page_scripts[2].frames, desktop::FrameScope::AllFrames);
+
+  ASSERT_EQ(options.scheme_handlers.size(), 1u);
+  EXPECT_EQ(options.scheme_handlers[0].first, "vantorel");
+  options.scheme_handlers[0].second("panel", {}, {});
+  EXPECT_EQ(options.on_navigation("https://a.example/"), desktop::NavigationDecision::Refuse);
+  options.on_message("https://a.example/", "hi");
+  options.on_page_load(desktop::PageLoadEvent::Started, "https://a.example/");
+  options.on_web_process_terminated();
+  EXPECT_EQ(calls, (std::vector<std::string>{"scheme panel", "navigate https://a.example/",
+                                             "message https://a.example/ hi",
+                                             "load https://a.example/", "terminated"}));
+
+  EXPECT_EQ(options.label, "panel");
+  EXPECT_FALSE(options.visible);
+  EXPECT_FALSE(options.focused);
+  EXPECT_TRUE(options.transparent);
+  EXPECT_TRUE(options.accept_first_mouse);
+  EXPECT_TRUE(options.incognito);
+  EXPECT_TRUE(options.javascript_disabled);
+  EXPECT_TRUE(options.autoplay);
+  EXPECT_FALSE(options.back_forward_gestures);
+  EXPECT_FALSE(options.link_preview);
+  EXPECT_FALSE(options.drag_handling);
+  EXPECT_TRUE(options.web_automation);
+  EXPECT_EQ(options.background_color, (Color{7, 17, 31, 255}));
+  EXPECT_EQ(options.background_throttling, BackgroundThrottling::Suspend);
+  EXPECT_EQ(options.user_agent, "Agent/1");
+  EXPECT_EQ(options.data_directory, "/tmp/store");
+}
+
+TEST(WebviewOptions, DefaultsOfAWindowEntry) {
+  const desktop::WebviewOptions options = webview_options(WindowSettings{}, {}, false);
+  EXPECT_EQ(options.page_scripts.size(), 1u);
+  EXPECT_TRUE(options.visible);
+  EXPECT_TRUE(options.focused);
+  EXPECT_TRUE(options.link_preview);
+  EXPECT_TRUE(options.drag_handling);
+  EXPECT_FALSE(options.incognito);
+  EXPECT_FALSE(options.web_automation);
+  EXPECT_FALSE(options.user_agent.has_value());
+  EXPECT_FALSE(options.background_throttling.has_value());
+}
+
+class MessageChannelScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(js.exec("var sent = [];"
+                      "window.webkit = {messageHandlers: {ipc: {postMessage: function (m) {"
+                      "  sent.push(m); }}}};"),
+              "");
+    ASSERT_EQ(js.exec(message_channel_script()), "");
+  }
+  testing::JsSandbox js;
+};
+
+TEST_F(MessageChannelScript, PostsTheTextToTheIpcHandler) {
+  ASSERT_EQ(js.exec("window.ipc.postMessage('{\"cmd\":\"x\"}'); window.ipc.postMessage('second');"),
+            "");
+  EXPECT_EQ(js.run("sent"), R"(["{\"cmd\":\"x\"}","second"])");
+}
+
+TEST_F(MessageChannelScript, CannotBeReplacedWrappedOrListed) {
+  EXPECT_EQ(js.run("var d = Object.getOwnPropertyDescriptor(window, 'ipc');"
+                   "[d.writable, d.enumerable, d.configurable]"),
+            "[false,false,false]");
+  EXPECT_EQ(js.run("Object.isFrozen(window.ipc)"), "true");
+  js.run(
+      "window.ipc = {postMessage: function () {}};"
+      "window.ipc.postMessage = function () {};");
+  js.run("window.ipc.postMessage('still here');");
+  EXPECT_EQ(js.run("sent"), R"(["still here"])");
+  EXPECT_EQ(js.run("Object.keys(window).indexOf('ipc')"), "-1");
+  EXPECT_EQ(js.run("Object.defineProperty(window, 'ipc', {value: 1})").rfind("exception: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vantorel
