@@ -1,0 +1,80 @@
+// Ownership of GObjects and of GLib's heap values. A GObjectPtr says at its construction whether
+// it takes over a reference the caller already owns (adopt) or adds one of its own (ref), so a
+// reading of the code shows who owns what. Floating references are sunk on adoption: the holder
+// then owns the one reference there is.
+#pragma once
+
+#include <glib-object.h>
+#include <glib.h>
+
+#include <memory>
+#include <utility>
+
+namespace vantorel::gtk {
+
+template <class T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+
+  // Takes over the reference the caller owns (a full transfer, or a new floating object).
+  static GObjectPtr adopt(T* object) {
+    if (object != nullptr && g_object_is_floating(object))
+      g_object_ref_sink(object);
+    return GObjectPtr(object);
+  }
+  // Adds a reference of its own to an object someone else owns.
+  static GObjectPtr ref(T* object) {
+    if (object != nullptr)
+      g_object_ref_sink(object);
+    return GObjectPtr(object);
+  }
+
+  GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
+    if (object_ != nullptr)
+      g_object_ref(object_);
+  }
+  GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GObjectPtr& operator=(GObjectPtr other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~GObjectPtr() { reset(); }
+
+  void reset() {
+    if (T* old = std::exchange(object_, nullptr))
+      g_object_unref(old);
+  }
+  // Hands the reference to the caller.
+  [[nodiscard]] T* release() { return std::exchange(object_, nullptr); }
+
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  explicit GObjectPtr(T* object) : object_(object) {}
+  T* object_ = nullptr;
+};
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+struct GStrvFree {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,385 @@
+#include "desktop/gtk/gtk_desktop.hpp"
+
+#include <gio/gdesktopappinfo.h>
+#include <glib-unix.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "base/log.hpp"
+#include "desktop/gtk/about.hpp"
+#include "desktop/gtk/webview.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+using Job = std::function<void()>;
+
+gboolean run_job(gpointer data) noexcept {
+  try {
+    (*static_cast<Job*>(data))();
+  } catch (const std::exception& e) {
+    log::error(std::string("a job on the main thread failed: ") + e.what());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void delete_job(gpointer data) noexcept {
+  delete static_cast<Job*>(data);
+}
+
+const char* editing_command(PredefinedKind kind) {
+  switch (kind) {
+    case PredefinedKind::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case PredefinedKind::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case PredefinedKind::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case PredefinedKind::SelectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    case PredefinedKind::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case PredefinedKind::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+GtkDesktop::GtkDesktop(std::string application_id)
+    : application_id_(std::move(application_id)),
+      main_thread_(std::this_thread::get_id()),
+      app_(GObjectPtr<GtkApplication>::adopt(
+          gtk_application_new(application_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS))),
+      webkit_version_(webkit_runtime_version()) {
+  // The name the desktop shows for the application: the installed desktop entry's, if any.
+  if (g_get_application_name() == nullptr) {
+    const std::string entry = application_id_ + ".desktop";
+    if (GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str())) {
+      g_set_application_name(g_app_info_get_display_name(G_APP_INFO(info)));
+      g_object_unref(info);
+    } else {
+      g_set_application_name("Vantorel");
+    }
+  }
+  activate_handler_ = g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+}
+
+GtkDesktop::~GtkDesktop() {
+  for (guint source : signal_sources_)
+    g_source_remove(source);
+  windows_.clear();
+  menu_.reset();
+  g_signal_handler_disconnect(app_.get(), activate_handler_);
+}
+
+GtkDesktop::Instance GtkDesktop::register_instance() {
+  GError* raw = nullptr;
+  if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+    GErrorPtr error(raw);
+    log::warn(std::string("running as a lone instance: ") + (error ? error->message : ""));
+    return Instance::Primary;
+  }
+  if (!g_application_get_is_remote(G_APPLICATION(app_.get())))
+    return Instance::Primary;
+  g_application_activate(G_APPLICATION(app_.get()));
+  return Instance::Secondary;
+}
+
+bool GtkDesktop::on_main_thread() const {
+  return std::this_thread::get_id() == main_thread_;
+}
+
+void GtkDesktop::post_to_main(std::function<void()> job) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(std::move(job)), delete_job);
+}
+
+void GtkDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(0, delay.count())),
+                     run_job, new Job(std::move(job)), delete_job);
+}
+
+int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
+  handlers_ = std::move(handlers);
+  if (quit_code_)
+    return *quit_code_;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
+  }
+  // The core decides when the application ends, not the count of GTK windows.
+  g_application_hold(G_APPLICATION(app_.get()));
+  running_ = true;
+  g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+  running_ = false;
+  g_application_release(G_APPLICATION(app_.get()));
+  for (guint source : signal_sources_)
+    g_source_remove(source);
+  signal_sources_.clear();
+  return quit_code_.value_or(0);
+}
+
+void GtkDesktop::quit(int code) {
+  if (!quit_code_)
+    quit_code_ = code;
+  if (running_)
+    g_application_quit(G_APPLICATION(app_.get()));
+}
+
+void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
+  auto* self = static_cast<GtkDesktop*>(data);
+  try {
+    if (!self->ready_posted_) {
+      // The first activation is this process's own start: ready comes with the first loop
+      // iteration.
+      self->ready_posted_ = true;
+      self->post_to_main([self] {
+        if (self->handlers_.on_ready)
+          self->handlers_.on_ready();
+      });
+      return;
+    }
+    // A later one is a second launch: reopen. Only visible windows come to the front; a
+    // minimised window stays minimised.
+    bool has_visible = false;
+    for (const auto& [id, window] : self->windows_)
+      has_visible |= window->visible();
+    if (self->handlers_.on_reopen)
+      self->handlers_.on_reopen(has_visible);
+    if (has_visible) {
+      for (const auto& [id, window] : self->windows_) {
+        if (window->visible())
+          window->present();
+      }
+    }
+  } catch (const std::exception& e) {
+    log::error(std::string("an activation failed: ") + e.what());
+  }
+}
+
+gboolean GtkDesktop::on_signal(gpointer data) noexcept {
+  auto* self = static_cast<GtkDesktop*>(data);
+  try {
+    if (self->handlers_.on_terminate) {
+      self->handlers_.on_terminate();
+    } else {
+      self->quit(0);
+    }
+  } catch (const std::exception& e) {
+    log::error(std::string("terminating failed: ") + e.what());
+    self->quit(0);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+std::optional<desktop::MonitorInfo> GtkDesktop::primary_monitor() const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr)
+    return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  // X servers without a primary output (Xvfb among them) still have a first monitor.
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr)
+    return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return desktop::MonitorInfo{
+      desktop::LogicalRect{static_cast<double>(area.x), static_cast<double>(area.y),
+                           static_cast<double>(area.width), static_cast<double>(area.height)},
+      static_cast<double>(gdk_monitor_get_scale_factor(monitor))};
+}
+
+Window* GtkDesktop::find(desktop::WindowId id) const {
+  auto found = windows_.find(id);
+  return found != windows_.end() && !found->second->destroyed() ? found->second.get() : nullptr;
+}
+
+Window* GtkDesktop::key_window() const {
+  GtkWindow* active = gtk_application_get_active_window(app_.get());
+  for (const auto& [id, window] : windows_) {
+    if (window->gtk_window() == active && window->visible())
+      return window.get();
+  }
+  return nullptr;
+}
+
+Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions& options) {
+  if (!on_main_thread())
+    return fail("windows can only be created on the main thread");
+  const desktop::WindowId id = next_window_id_++;
+  Window::Events events;
+  events.on_close_requested = [this, id] {
+    return !handlers_.on_close_requested || handlers_.on_close_requested(id);
+  };
+  events.on_destroyed = [this, id] { window_destroyed(id); };
+  windows_[id] = std::make_unique<Window>(id, options, app_.get(), menu_ ? menu_->model() : nullptr,
+                                          std::move(events));
+  return id;
+}
+
+void GtkDesktop::window_destroyed(desktop::WindowId id) {
+  if (handlers_.on_destroyed)
+    handlers_.on_destroyed(id);
+  // The Window is released later: this runs inside its own "destroy" handler.
+  post_to_main([this, id] { windows_.erase(id); });
+}
+
+void GtkDesktop::request_close(desktop::WindowId id) {
+  if (Window* window = find(id))
+    window->request_close();
+}
+
+void GtkDesktop::destroy_window(desktop::WindowId id) {
+  if (Window* window = find(id))
+    window->destroy();
+}
+
+bool GtkDesktop::is_window_visible(desktop::WindowId id) const {
+  const Window* window = find(id);
+  return window != nullptr && window->visible();
+}
+
+Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOptions options) {
+  if (!on_main_thread())
+    return fail("web views can only be created on the main thread");
+  Window* window = find(id);
+  if (window == nullptr)
+    return fail("the window of the web view does not exist");
+  for (const auto& [other_id, other] : windows_) {
+    if (other->webview() != nullptr && other->webview()->label() == options.label) {
+      return fail("a web view labelled \"" + options.label + "\" already exists");
+    }
+  }
+  if (!webkit_version_) {
+    log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
+  }
+  auto webview = Webview::create(std::move(options), application_id_,
+                                 [this, id](const desktop::DragEvent& event) {
+                                   if (handlers_.on_drag)
+                                     handlers_.on_drag(id, event);
+                                 });
+  if (!webview)
+    return webview.error();
+  window->set_webview(std::move(webview).value());
+  return {};
+}
+
+void GtkDesktop::evaluate_script(desktop::WindowId id, const std::string& script) {
+  if (!on_main_thread()) {
+    post_to_main([this, id, script] { evaluate_script(id, script); });
+    return;
+  }
+  if (Window* window = find(id); window != nullptr && window->webview() != nullptr) {
+    window->webview()->evaluate_script(script);
+  }
+}
+
+Result<void> GtkDesktop::reload(desktop::WindowId id) {
+  Window* window = find(id);
+  if (window == nullptr || window->webview() == nullptr)
+    return fail("failed to find webview");
+  return window->webview()->reload();
+}
+
+std::string GtkDesktop::app_display_name() const {
+  const char* name = g_get_application_name();
+  return name != nullptr ? name : "Vantorel";
+}
+
+Result<void> GtkDesktop::set_app_menu(const Menu* menu) {
+  if (!on_main_thread())
+    return fail("the application menu can only be set on the main thread");
+  std::unique_ptr<MenuBar> next;
+  if (menu != nullptr) {
+    next = std::make_unique<MenuBar>(app_.get(), *menu, app_display_name(),
+                                     [this](const MenuActivation& a) { on_menu(a); });
+  }
+  GMenuModel* model = next ? next->model() : nullptr;
+  gtk_application_set_menubar(app_.get(), model);
+  for (const auto& [id, window] : windows_)
+    window->set_menu(model);
+  // The old menu's actions go only after nothing shows it any more.
+  menu_ = std::move(next);
+  return {};
+}
+
+void GtkDesktop::show_about(const desktop::AboutInfo& info) {
+  Window* key = key_window();
+  show_about_dialog(key != nullptr ? key->gtk_window() : nullptr, info);
+}
+
+void GtkDesktop::on_menu(const MenuActivation& activation) {
+  if (!activation.kind) {
+    if (handlers_.on_menu_item)
+      handlers_.on_menu_item(activation.item_id);
+    return;
+  }
+  Window* key = key_window();
+  const PredefinedKind kind = *activation.kind;
+  if (const char* command = editing_command(kind)) {
+    // Editing reaches the page only when it has the keyboard focus, as a responder chain would.
+    if (key != nullptr && key->webview() != nullptr &&
+        gtk_window_get_focus(key->gtk_window()) == key->webview()->widget()) {
+      key->webview()->execute_editing_command(command);
+    }
+    return;
+  }
+  switch (kind) {
+    case PredefinedKind::About:
+      if (handlers_.on_menu_item)
+        handlers_.on_menu_item(activation.item_id);
+      break;
+    case PredefinedKind::Quit:
+      if (handlers_.on_terminate) {
+        handlers_.on_terminate();
+      } else {
+        quit(0);
+      }
+      break;
+    case PredefinedKind::CloseWindow:
+      if (key != nullptr)
+        key->request_close();
+      break;
+    case PredefinedKind::Minimize:
+      if (key != nullptr)
+        key->iconify();
+      break;
+    case PredefinedKind::Maximize:
+      if (key != nullptr)
+        key->toggle_maximized();
+      break;
+    case PredefinedKind::Fullscreen:
+      if (key != nullptr)
+        key->toggle_fullscreen();
+      break;
+    case PredefinedKind::Hide:
+      // The nearest thing to hiding the application: minimise all its windows.
+      for (const auto& [id, window] : windows_) {
+        if (!window->destroyed())
+          window->iconify();
+      }
+      break;
+    case PredefinedKind::ShowAll:
+      for (const auto& [id, window] : windows_) {
+        if (!window->destroyed())
+          window->deiconify();
+      }
+      break;
+    case PredefinedKind::BringAllToFront:
+      for (const auto& [id, window] : windows_) {
+        if (window->visible())
+          window->present();
+      }
+      break;
+    default:
+      // Hide Others and Services have no counterpart here; they keep their place and do
+      // nothing.
+      break;
+  }
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,86 @@
+// The desktop on GTK 3 + WebKitGTK: a GtkApplication (single instance per session, so a second
+// launch reopens the first), its main loop, windows and web views, the application menu, the
+// About dialog and the termination signals.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/desktop.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/menu.hpp"
+#include "desktop/gtk/window.hpp"
+
+namespace vantorel::gtk {
+
+// The application identifier: the GtkApplication's id and the folder name of the web data.
+inline constexpr const char* kApplicationId = "com.vantorel.panel";
+
+class GtkDesktop final : public desktop::Desktop {
+ public:
+  enum class Instance { Primary, Secondary };
+
+  // Call after gtk_init_check succeeded, on the thread that will run the loop.
+  explicit GtkDesktop(std::string application_id = kApplicationId);
+  ~GtkDesktop() override;
+  GtkDesktop(const GtkDesktop&) = delete;
+  GtkDesktop& operator=(const GtkDesktop&) = delete;
+
+  // Registers the application with the session. When an instance already runs, it is
+  // activated (its reopen) and this process is the secondary one, which should end with 0.
+  // Without a session bus every process is a lone primary.
+  Instance register_instance();
+
+  bool on_main_thread() const override;
+  void post_to_main(std::function<void()> job) override;
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) override;
+  int run_loop(desktop::LoopHandlers handlers) override;
+  void quit(int code) override;
+
+  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
+  void request_close(desktop::WindowId window) override;
+  void destroy_window(desktop::WindowId window) override;
+  bool is_window_visible(desktop::WindowId window) const override;
+
+  Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
+  void evaluate_script(desktop::WindowId window, const std::string& script) override;
+  Result<void> reload(desktop::WindowId window) override;
+
+  std::string app_display_name() const override;
+  Result<void> set_app_menu(const Menu* menu) override;
+  void show_about(const desktop::AboutInfo& info) override;
+
+ private:
+  static void on_activate(GApplication*, gpointer self) noexcept;
+  static gboolean on_signal(gpointer self) noexcept;
+
+  Window* find(desktop::WindowId id) const;
+  // The window the user works in: active, shown and not minimised; null when there is none.
+  Window* key_window() const;
+  void on_menu(const MenuActivation& activation);
+  void window_destroyed(desktop::WindowId id);
+
+  std::string application_id_;
+  std::thread::id main_thread_;
+  GObjectPtr<GtkApplication> app_;
+  std::optional<std::string> webkit_version_;
+  desktop::LoopHandlers handlers_;
+  bool running_ = false;
+  bool ready_posted_ = false;
+  std::optional<int> quit_code_;
+  std::vector<guint> signal_sources_;
+  gulong activate_handler_ = 0;
+
+  desktop::WindowId next_window_id_ = 1;
+  std::map<desktop::WindowId, std::unique_ptr<Window>> windows_;
+  std::unique_ptr<MenuBar> menu_;
+};
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,250 @@
+#include "desktop/gtk/scheme_router.hpp"
+
+#include <libsoup/soup.h>
+#include <strings.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "base/log.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+struct Route {
+  std::string label;
+  std::map<std::string, desktop::SchemeHandler> handlers;
+};
+
+// Written when a web view is created or goes away, read for every request: a read-write lock.
+std::shared_mutex routes_mutex;
+std::unordered_map<guint64, Route> routes;
+
+std::mutex registered_mutex;
+std::set<std::pair<WebKitWebContext*, std::string>> registered;
+
+// A request that has not been answered yet. The WebKit request is only ever touched on the main
+// thread: the responder and the destructor hand their reference to a job posted there.
+struct Pending {
+  explicit Pending(GObjectPtr<WebKitURISchemeRequest> r) : request(std::move(r)) {}
+  ~Pending();
+
+  std::mutex mutex;
+  GObjectPtr<WebKitURISchemeRequest> request;
+};
+
+struct FinishJob {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  std::optional<desktop::SchemeResponse> response;  // none: finish with an error
+};
+
+void finish_on_main(FinishJob& job) {
+  WebKitURISchemeRequest* request = job.request.get();
+  if (!job.response) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                        "The shell gave no answer to this request"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  desktop::SchemeResponse& answer = *job.response;
+  const gsize length = answer.body.size();
+  // The bytes take the body over, so it is not copied again.
+  auto* body = new std::string(std::move(answer.body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); }, body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+    }
+  }
+  // The response takes ownership of the headers.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void post_finish(std::unique_ptr<FinishJob> job) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) noexcept -> gboolean {
+        try {
+          finish_on_main(*static_cast<FinishJob*>(data));
+        } catch (const std::exception& e) {
+          log::error(std::string("finishing a scheme request failed: ") + e.what());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      job.release(), [](gpointer data) noexcept { delete static_cast<FinishJob*>(data); });
+}
+
+Pending::~Pending() {
+  // Dropped without an answer (a handler that threw or forgot): WebKit must still hear the
+  // request's end, or the page waits for ever.
+  if (request) {
+    log::warn("a scheme request was dropped without an answer");
+    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(request), std::nullopt}));
+  }
+}
+
+desktop::Responder make_responder(GObjectPtr<WebKitURISchemeRequest> request) {
+  auto pending = std::make_shared<Pending>(std::move(request));
+  return [pending](desktop::SchemeResponse response) {
+    GObjectPtr<WebKitURISchemeRequest> taken;
+    {
+      std::lock_guard lock(pending->mutex);
+      taken = std::move(pending->request);
+    }
+    if (!taken) {
+      log::warn("a scheme request was answered twice; the second answer is dropped");
+      return;
+    }
+    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(taken), std::move(response)}));
+  };
+}
+
+desktop::Headers request_headers(WebKitURISchemeRequest* request) {
+  desktop::Headers out;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<desktop::Headers*>(data)->emplace_back(name, value);
+        },
+        &out);
+  }
+  return out;
+}
+
+struct Delivery {
+  desktop::SchemeHandler handler;
+  std::string label;
+  desktop::SchemeRequest request;
+  GObjectPtr<WebKitURISchemeRequest> webkit_request;
+};
+
+void deliver(Delivery& delivery) {
+  desktop::Responder respond = make_responder(std::move(delivery.webkit_request));
+  try {
+    delivery.handler(delivery.label, std::move(delivery.request), std::move(respond));
+  } catch (const std::exception& e) {
+    log::error(std::string("a scheme handler failed: ") + e.what());
+  }
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  GError* raw_error = nullptr;
+  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
+  GErrorPtr error(raw_error);
+  if (error) {
+    log::warn(std::string("reading a scheme request's body failed: ") + error->message);
+    finish_with_error(delivery->webkit_request.get(), "The request body could not be read");
+    return;
+  }
+  auto* memory = G_MEMORY_OUTPUT_STREAM(source);
+  const char* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
+  delivery->request.body.assign(bytes != nullptr ? bytes : "",
+                                g_memory_output_stream_get_data_size(memory));
+  deliver(*delivery);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
+  try {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+    auto delivery = std::make_unique<Delivery>();
+    {
+      std::shared_lock lock(routes_mutex);
+      auto route = view != nullptr ? routes.find(webkit_web_view_get_page_id(view)) : routes.end();
+      if (route != routes.end()) {
+        auto handler = route->second.handlers.find(scheme != nullptr ? scheme : "");
+        if (handler != route->second.handlers.end()) {
+          delivery->handler = handler->second;
+          delivery->label = route->second.label;
+        }
+      }
+    }
+    if (!delivery->handler) {
+      finish_with_error(request, "No handler serves this scheme in this web view");
+      return;
+    }
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    delivery->request.method = method != nullptr ? method : "GET";
+    delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
+    delivery->request.headers = request_headers(request);
+    delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
+
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (body == nullptr) {
+      deliver(*delivery);
+      return;
+    }
+    // The body arrives as a stream that may not be complete yet: collect it without blocking
+    // the main loop, then hand the whole request over.
+    GOutputStream* sink = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        sink, body,
+        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                              G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr, on_body_read, delivery.release());
+    g_object_unref(sink);  // the running splice keeps its own reference
+  } catch (const std::exception& e) {
+    log::error(std::string("a scheme request could not be routed: ") + e.what());
+    finish_with_error(request, "The shell could not route this request");
+  }
+}
+
+}  // namespace
+
+void register_scheme(WebKitWebContext* context, const std::string& scheme) {
+  {
+    std::lock_guard lock(registered_mutex);
+    if (!registered.emplace(context, scheme).second)
+      return;
+  }
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void add_route(WebKitWebView* view, std::string label,
+               std::vector<std::pair<std::string, desktop::SchemeHandler>> handlers) {
+  Route route{std::move(label), {}};
+  for (auto& [scheme, handler] : handlers)
+    route.handlers[scheme] = std::move(handler);
+  std::unique_lock lock(routes_mutex);
+  routes[webkit_web_view_get_page_id(view)] = std::move(route);
+}
+
+void remove_route(WebKitWebView* view) {
+  // The handlers are destroyed after the lock is let go: they may hold anything.
+  Route old;
+  {
+    std::unique_lock lock(routes_mutex);
+    auto found = routes.find(webkit_web_view_get_page_id(view));
+    if (found == routes.end())
+      return;
+    old = std::move(found->second);
+    routes.erase(found);
+  }
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,83 @@
+#include "desktop/gtk/web_context.hpp"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "base/log.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+constexpr const char* kAutomationKey = "vantorel-web-automation";
+
+using StoreKey = std::tuple<bool /*incognito*/, std::optional<std::string>>;
+
+std::mutex store_mutex;
+std::map<StoreKey, GObjectPtr<WebKitWebContext>> store;
+
+std::string join(const char* base, const std::string& application_id) {
+  GCharPtr path(g_build_filename(base, application_id.c_str(), "webkit", nullptr));
+  return path.get();
+}
+
+// Downloads come to nothing: a link with a download attribute, or a response the page starts
+// as a download, is cancelled before a destination is chosen, so no file is written.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
+  log::debug("a download was cancelled");
+  webkit_download_cancel(download);
+}
+
+GObjectPtr<WebKitWebsiteDataManager> data_manager(const WebContextRequest& request,
+                                                  const std::string& application_id) {
+  if (request.incognito) {
+    return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  }
+  std::string data_dir;
+  std::string cache_dir;
+  if (request.data_directory) {
+    data_dir = *request.data_directory;
+    GCharPtr cache(g_build_filename(data_dir.c_str(), "cache", nullptr));
+    cache_dir = cache.get();
+  } else {
+    data_dir = join(g_get_user_data_dir(), application_id);
+    cache_dir = join(g_get_user_cache_dir(), application_id);
+  }
+  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  // Local storage and the caches follow the directories above, but cookies stay in memory
+  // unless a persistent cookie store is named: without it a login would not survive a restart.
+  GCharPtr cookies(g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.get(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return manager;
+}
+
+}  // namespace
+
+WebKitWebContext* web_context_for(const WebContextRequest& request,
+                                  const std::string& application_id) {
+  const StoreKey key{request.incognito, request.data_directory};
+  std::lock_guard lock(store_mutex);
+  auto found = store.find(key);
+  if (found == store.end()) {
+    auto manager = data_manager(request, application_id);
+    auto context = GObjectPtr<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+    g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
+    found = store.emplace(key, std::move(context)).first;
+  }
+  WebKitWebContext* context = found->second.get();
+  if (request.web_automation) {
+    g_object_set_data(G_OBJECT(context), kAutomationKey, GINT_TO_POINTER(1));
+  }
+  return context;
+}
+
+bool web_automation_requested(WebKitWebContext* context) {
+  return g_object_get_data(G_OBJECT(context), kAutomationKey) != nullptr;
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,220 @@
+#include "desktop/gtk/webview.hpp"
+
+#include <gtk/gtk.h>
+
+#include "base/log.hpp"
+#include "desktop/gtk/scheme_router.hpp"
+#include "desktop/gtk/web_context.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+constexpr const char* kMessageChannel = "ipc";
+
+GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options) {
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  WebKitSettings* s = settings.get();
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(s, options.autoplay ? FALSE : TRUE);
+  // Scripts of the page are switched off; the shell's own page scripts still run.
+  webkit_settings_set_enable_javascript_markup(s, options.javascript_disabled ? FALSE : TRUE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(
+      s, options.back_forward_gestures ? TRUE : FALSE);
+  // The Tab key also stops on links, so the panel can be used from the keyboard alone.
+  webkit_settings_set_enable_tabs_to_links(s, TRUE);
+  if (options.user_agent)
+    webkit_settings_set_user_agent(s, options.user_agent->c_str());
+  return settings;
+}
+
+void add_page_scripts(WebKitUserContentManager* content,
+                      const std::vector<desktop::PageScript>& scripts) {
+  for (const auto& script : scripts) {
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.source.c_str(),
+        script.frames == desktop::FrameScope::MainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                            : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+}
+
+GdkRGBA to_rgba(const Color& color) {
+  return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+}
+
+// A URL the page-load hook can be given: present and well formed.
+bool usable_url(const char* uri) {
+  return uri != nullptr && g_uri_is_valid(uri, G_URI_FLAGS_NONE, nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> webkit_runtime_version() {
+  // The library reports the version it was built as; a zero major version means the running
+  // library could not say, which is the only way it can be missing once it is linked.
+  const guint major = webkit_get_major_version();
+  if (major == 0)
+    return std::nullopt;
+  return std::to_string(major) + "." + std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
+}
+
+Webview::Webview(desktop::WebviewOptions options)
+    : label_(options.label), options_(std::move(options)) {}
+
+Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options,
+                                                 const std::string& application_id,
+                                                 InputCapture::DragReport on_drag) {
+  std::unique_ptr<Webview> self(new Webview(std::move(options)));
+  desktop::WebviewOptions& o = self->options_;
+
+  WebKitWebContext* context = web_context_for(
+      WebContextRequest{o.data_directory, o.incognito, o.web_automation}, application_id);
+  for (const auto& [scheme, handler] : o.scheme_handlers)
+    register_scheme(context, scheme);
+
+  self->content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // The message channel: connect before registering, so no message can slip past.
+  if (o.on_message) {
+    self->message_handler_ = g_signal_connect(self->content_.get(), "script-message-received::ipc",
+                                              G_CALLBACK(on_script_message), self.get());
+    if (!webkit_user_content_manager_register_script_message_handler(self->content_.get(),
+                                                                     kMessageChannel)) {
+      return fail("the \"ipc\" message channel could not be registered");
+    }
+  }
+  add_page_scripts(self->content_.get(), o.page_scripts);
+
+  auto settings = make_settings(o);
+  self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                   self->content_.get(), "settings", settings.get(), nullptr)));
+  WebKitWebView* view = self->view_.get();
+  if (view == nullptr)
+    return fail("WebKit could not create the web view");
+
+  add_route(view, o.label, std::move(o.scheme_handlers));
+  o.scheme_handlers.clear();
+
+  if (o.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  } else if (o.background_color) {
+    const GdkRGBA rgba = to_rgba(*o.background_color);
+    webkit_web_view_set_background_color(view, &rgba);
+  }
+
+  self->policies_ = std::make_unique<Policies>(view, o.on_navigation);
+  self->input_ = std::make_unique<InputCapture>(
+      view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
+      std::move(on_drag));
+  self->view_handlers_ = {
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
+      g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
+                       self.get()),
+  };
+
+  gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+  gtk_widget_set_visible(GTK_WIDGET(view), o.visible ? TRUE : FALSE);
+  // Whatever the page does with links, a press on a link is not a preview on this desktop:
+  // WebKitGTK has no link previews, so that option needs nothing here.
+
+  if (o.url != "about:blank")
+    webkit_web_view_load_uri(view, o.url.c_str());
+  return self;
+}
+
+Webview::~Webview() {
+  WebKitWebView* view = view_.get();
+  remove_route(view);
+  input_.reset();
+  policies_.reset();
+  for (gulong id : view_handlers_)
+    g_signal_handler_disconnect(view, id);
+  if (message_handler_ != 0) {
+    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageChannel);
+    g_signal_handler_disconnect(content_.get(), message_handler_);
+  }
+}
+
+void Webview::run_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void Webview::evaluate_script(const std::string& script) {
+  if (pending_scripts_) {
+    pending_scripts_->push_back(script);
+    return;
+  }
+  run_script(script);
+}
+
+Result<void> Webview::reload() {
+  webkit_web_view_reload(view_.get());
+  return {};
+}
+
+void Webview::execute_editing_command(const char* command) {
+  webkit_web_view_execute_editing_command(view_.get(), command);
+}
+
+void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  try {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      if (usable_url(uri) && self->options_.on_page_load) {
+        self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
+      }
+      if (self->pending_scripts_) {
+        std::vector<std::string> scripts = std::move(*self->pending_scripts_);
+        self->pending_scripts_.reset();
+        for (const auto& script : scripts)
+          self->run_script(script);
+      }
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      if (usable_url(uri) && self->options_.on_page_load) {
+        self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
+      }
+    }
+  } catch (const std::exception& e) {
+    log::error(std::string("reporting a page load failed: ") + e.what());
+  }
+}
+
+void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  try {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    // Only texts reach the shell; anything else a page posts is dropped here.
+    if (value == nullptr || !jsc_value_is_string(value))
+      return;
+    const char* uri = webkit_web_view_get_uri(self->view_.get());
+    if (uri == nullptr)
+      return;
+    GCharPtr text(jsc_value_to_string(value));
+    self->options_.on_message(uri, text ? text.get() : "");
+  } catch (const std::exception& e) {
+    log::error(std::string("a channel message could not be handled: ") + e.what());
+  }
+}
+
+void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                    gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  try {
+    if (self->options_.on_web_process_terminated)
+      self->options_.on_web_process_terminated();
+  } catch (const std::exception& e) {
+    log::error(std::string("recovering from the web process's end failed: ") + e.what());
+  }
+}
+
+}  // namespace vantorel::gtk

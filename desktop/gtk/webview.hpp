@@ -1,0 +1,68 @@
+// One WebKitWebView built from the core's WebviewOptions: its web context and data store, the
+// shell's schemes, the page scripts at document start, the "ipc" message channel, settings,
+// page-load reports with the queue of scripts waiting for the first page, and the policies and
+// input capture of the view.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/input_capture.hpp"
+#include "desktop/gtk/policies.hpp"
+
+namespace vantorel::gtk {
+
+// The version of the WebKit library in use ("2.50.6"), or none when it cannot be read.
+std::optional<std::string> webkit_runtime_version();
+
+class Webview {
+ public:
+  // Creates the web view and starts loading its URL. Main thread only.
+  static Result<std::unique_ptr<Webview>> create(desktop::WebviewOptions options,
+                                                 const std::string& application_id,
+                                                 InputCapture::DragReport on_drag);
+  ~Webview();
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  const std::string& label() const { return label_; }
+  bool focused() const { return options_.focused; }
+
+  // Runs the script in the current page; before the first page has committed, it waits in a
+  // queue that the commit runs in order.
+  void evaluate_script(const std::string& script);
+  Result<void> reload();
+  void execute_editing_command(const char* command);
+
+ private:
+  explicit Webview(desktop::WebviewOptions options);
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*,
+                                gpointer self) noexcept;
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                    gpointer self) noexcept;
+
+  void run_script(const std::string& script);
+
+  std::string label_;
+  desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  std::unique_ptr<Policies> policies_;
+  std::unique_ptr<InputCapture> input_;
+  std::vector<gulong> view_handlers_;
+  gulong message_handler_ = 0;
+  // Exists from creation until the first commit.
+  std::optional<std::vector<std::string>> pending_scripts_{std::in_place};
+};
+
+}  // namespace vantorel::gtk

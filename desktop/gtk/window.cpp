@@ -1,0 +1,267 @@
+#include "desktop/gtk/window.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "base/log.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+constexpr const char* kWindowClass = "vantorel-window";
+constexpr const char* kOverlayTitleBarClass = "vantorel-overlay-titlebar";
+
+int whole(double points) {
+  return static_cast<int>(std::lround(points));
+}
+
+std::string css_color(const Color& c) {
+  return "rgba(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+         std::to_string(c.blue) + "," + std::to_string(c.alpha / 255.0) + ")";
+}
+
+// The window buttons the settings allow, in this desktop's order.
+std::string decoration_layout(const WindowSettings& s) {
+  std::string buttons;
+  auto add = [&](bool wanted, const char* name) {
+    if (!wanted)
+      return;
+    if (!buttons.empty())
+      buttons += ",";
+    buttons += name;
+  };
+  add(s.minimizable, "minimize");
+  add(s.maximizable && s.resizable, "maximize");
+  add(s.closable, "close");
+  return "menu:" + buttons;
+}
+
+void apply_geometry(GtkWindow* window, const WindowSettings& s) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (s.min_width || s.min_height) {
+    geometry.min_width = s.min_width ? whole(*s.min_width) : 1;
+    geometry.min_height = s.min_height ? whole(*s.min_height) : 1;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    geometry.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
+    geometry.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  }
+}
+
+}  // namespace
+
+Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
+               GMenuModel* menu, Events events)
+    : id_(id), events_(std::move(events)) {
+  const WindowSettings& s = options.settings;
+  // GTK keeps its own reference to a toplevel; this one keeps the object alive until the
+  // Window is gone, even after GTK has destroyed the widget.
+  window_ = GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
+  GtkWindow* window = gtk_window();
+  // The menu lives in the title bar's button (and in the desktop's global menu where the shell
+  // shows one), never as a strip over the page.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+
+  gtk_window_set_title(window, s.title.c_str());
+  if (s.window_classname)
+    gtk_widget_set_name(GTK_WIDGET(window), s.window_classname->c_str());
+  gtk_window_set_default_size(window, whole(s.width), whole(s.height));
+  apply_geometry(window, s);
+  if (options.position) {
+    gtk_window_move(window, whole(options.position->x), whole(options.position->y));
+  }
+  gtk_window_set_resizable(window, s.resizable);
+  gtk_window_set_deletable(window, s.closable);
+  gtk_window_set_decorated(window, s.decorations);
+  gtk_window_set_keep_above(window, s.always_on_top);
+  gtk_window_set_keep_below(window, s.always_on_bottom && !s.always_on_top);
+  if (s.visible_on_all_workspaces)
+    gtk_window_stick(window);
+  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, s.skip_taskbar);
+  gtk_window_set_accept_focus(window, s.focusable);
+  gtk_window_set_focus_on_map(window, s.focus && s.focusable);
+  if (s.theme) {
+    // GTK 3 chooses light or dark per application, not per window.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *s.theme == Theme::Dark ? TRUE : FALSE, nullptr);
+  }
+  apply_style(s);
+
+  overlay_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(window), overlay_);
+  if (s.decorations)
+    build_title_bar(s);
+  set_menu(menu);
+  gtk_widget_show(overlay_);
+
+  handlers_ = {
+      g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this),
+      g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this),
+      g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this),
+  };
+
+  if (s.maximized)
+    gtk_window_maximize(window);
+  if (s.fullscreen)
+    gtk_window_fullscreen(window);
+  if (s.visible)
+    gtk_widget_show(GTK_WIDGET(window));
+}
+
+Window::~Window() {
+  for (gulong id : handlers_)
+    g_signal_handler_disconnect(window_.get(), id);
+  if (!destroyed_)
+    gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  webview_.reset();
+}
+
+void Window::apply_style(const WindowSettings& s) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_.get())),
+                              kWindowClass);
+  std::string css = std::string(".") + kOverlayTitleBarClass +
+                    " { background: none; background-color: transparent; border: none;"
+                    " box-shadow: none; padding: 0 6px; min-height: 38px; }\n";
+  if (s.transparent) {
+    css += std::string(".") + kWindowClass + " { background-color: transparent; }\n";
+  } else if (s.background_color) {
+    css += std::string(".") + kWindowClass +
+           " { background-color: " + css_color(*s.background_color) + "; }\n";
+  }
+  css_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css_.get(), css.c_str(), -1, nullptr);
+  // Per widget rather than per screen: each window keeps its own colour.
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_.get())),
+                                 GTK_STYLE_PROVIDER(css_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void Window::build_title_bar(const WindowSettings& s) {
+  GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), decoration_layout(s).c_str());
+  if (s.hidden_title) {
+    // An empty custom title keeps the title text from being drawn; the window keeps its title
+    // for the window list and the task bar.
+    gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar),
+                                    gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+  } else {
+    gtk_header_bar_set_title(GTK_HEADER_BAR(bar), s.title.c_str());
+  }
+
+  menu_button_ = gtk_menu_button_new();
+  gtk_button_set_image(GTK_BUTTON(menu_button_),
+                       gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_menu_button_set_use_popover(GTK_MENU_BUTTON(menu_button_), FALSE);
+  // The page keeps the keyboard focus, so editing items act on it after the menu closes.
+  gtk_widget_set_focus_on_click(menu_button_, FALSE);
+  gtk_widget_set_tooltip_text(menu_button_, "Menu");
+  gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
+
+  if (s.title_bar_style == TitleBarStyle::Overlay) {
+    // The page is drawn from the very top. The window gets client-side decorations with an
+    // empty title bar, and the real bar floats over the page's top right corner: only that
+    // corner drags the window, the rest of the top edge belongs to the page.
+    GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_window_set_titlebar(gtk_window(), empty);
+    GtkStyleContext* style = gtk_widget_get_style_context(bar);
+    gtk_style_context_add_class(style, kOverlayTitleBarClass);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_widget_set_halign(bar, GTK_ALIGN_END);
+    gtk_widget_set_valign(bar, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), bar);
+  } else {
+    gtk_window_set_titlebar(gtk_window(), bar);
+  }
+  gtk_widget_show_all(bar);
+}
+
+void Window::set_webview(std::unique_ptr<Webview> webview) {
+  if (webview_)
+    gtk_container_remove(GTK_CONTAINER(overlay_), webview_->widget());
+  webview_ = std::move(webview);
+  if (!webview_)
+    return;
+  gtk_container_add(GTK_CONTAINER(overlay_), webview_->widget());
+  if (webview_->focused())
+    gtk_widget_grab_focus(webview_->widget());
+}
+
+void Window::set_menu(GMenuModel* menu) {
+  if (menu_button_ == nullptr)
+    return;
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button_), menu);
+  gtk_widget_set_visible(menu_button_, menu != nullptr);
+}
+
+bool Window::visible() const {
+  return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) && !iconified();
+}
+
+void Window::request_close() {
+  if (destroyed_)
+    return;
+  on_delete(GTK_WIDGET(window_.get()), nullptr, this);
+}
+
+void Window::destroy() {
+  if (!destroyed_)
+    gtk_widget_destroy(GTK_WIDGET(window_.get()));
+}
+
+void Window::toggle_maximized() {
+  if (state_ & GDK_WINDOW_STATE_MAXIMIZED) {
+    gtk_window_unmaximize(gtk_window());
+  } else {
+    gtk_window_maximize(gtk_window());
+  }
+}
+
+void Window::toggle_fullscreen() {
+  if (state_ & GDK_WINDOW_STATE_FULLSCREEN) {
+    gtk_window_unfullscreen(gtk_window());
+  } else {
+    gtk_window_fullscreen(gtk_window());
+  }
+}
+
+gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  auto* self = static_cast<Window*>(data);
+  try {
+    const bool close = !self->events_.on_close_requested || self->events_.on_close_requested();
+    if (close)
+      self->destroy();
+  } catch (const std::exception& e) {
+    log::error(std::string("a close request failed: ") + e.what());
+  }
+  // The window is never closed behind the shell's back: the answer above decides.
+  return TRUE;
+}
+
+void Window::on_destroy(GtkWidget*, gpointer data) noexcept {
+  auto* self = static_cast<Window*>(data);
+  if (self->destroyed_)
+    return;
+  self->destroyed_ = true;
+  try {
+    if (self->events_.on_destroyed)
+      self->events_.on_destroyed();
+  } catch (const std::exception& e) {
+    log::error(std::string("reporting a destroyed window failed: ") + e.what());
+  }
+}
+
+gboolean Window::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) noexcept {
+  static_cast<Window*>(data)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+}  // namespace vantorel::gtk

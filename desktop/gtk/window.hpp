@@ -1,0 +1,75 @@
+// One GtkWindow built from the core's WindowOptions: title, inner size with its limits, position,
+// background, abilities and initial state, and the title bar. With the "overlay" style the page
+// fills the whole window and a transparent title bar floats over its top right corner, holding
+// the window controls and the application menu button; it still drags the window.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+
+#include "desktop/desktop.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/webview.hpp"
+
+namespace vantorel::gtk {
+
+class Window {
+ public:
+  struct Events {
+    // The user asked to close the window; true lets it be destroyed.
+    std::function<bool()> on_close_requested;
+    std::function<void()> on_destroyed;
+  };
+
+  Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
+         GMenuModel* menu, Events events);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  desktop::WindowId id() const { return id_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
+  Webview* webview() const { return webview_.get(); }
+  bool destroyed() const { return destroyed_; }
+
+  // Makes the web view the window's content, under the title bar when it floats.
+  void set_webview(std::unique_ptr<Webview> webview);
+  // The model the title bar's menu button shows; nullptr hides the button.
+  void set_menu(GMenuModel* menu);
+
+  // Shown and not minimised.
+  bool visible() const;
+  bool iconified() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+
+  // Starts the close request, as the close button does.
+  void request_close();
+  void destroy();
+  void iconify() { gtk_window_iconify(gtk_window()); }
+  void deiconify() { gtk_window_deiconify(gtk_window()); }
+  void present() { gtk_window_present(gtk_window()); }
+  void toggle_maximized();
+  void toggle_fullscreen();
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+  static void on_destroy(GtkWidget*, gpointer self) noexcept;
+  static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
+
+  void build_title_bar(const WindowSettings& settings);
+  void apply_style(const WindowSettings& settings);
+
+  desktop::WindowId id_;
+  Events events_;
+  GObjectPtr<GtkWidget> window_;
+  GtkWidget* overlay_ = nullptr;  // owned by the window
+  GtkWidget* menu_button_ = nullptr;
+  GObjectPtr<GtkCssProvider> css_;
+  std::unique_ptr<Webview> webview_;
+  std::vector<gulong> handlers_;
+  GdkWindowState state_ = static_cast<GdkWindowState>(0);
+  bool destroyed_ = false;
+};
+
+}  // namespace vantorel::gtk
