@@ -37,6 +37,7 @@
 //   window settings: "backgroundColor[3]" must be a whole number from 0 to 255, got 256
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -48,5 +49,13 @@ namespace vantorel {
 
 Result<WindowSettings> read_window_settings(std::string_view json_text);
 Result<WindowSettings> read_window_settings(const nlohmann::json& object);
+
+// A std::string or a string literal converts to both a view and a JSON value; these say which.
+inline Result<WindowSettings> read_window_settings(const std::string& json_text) {
+  return read_window_settings(std::string_view(json_text));
+}
+inline Result<WindowSettings> read_window_settings(const char* json_text) {
+  return read_window_settings(std::string_view(json_text));
+}
 
 }  // namespace vantorel

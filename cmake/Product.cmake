@@ -29,7 +29,10 @@ function(vantorel_add_product name)
     COMMENT "Packing the built-in pages of ${name}"
     VERBATIM)
 
-  add_library(${name}_data STATIC "${gen}/build_config.cpp" "${gen}/compiled_assets.cpp")
+  # An object library: its objects go straight into every executable that links it. As a static
+  # library it would come before the core on the link line, and the core's references to it
+  # (compiled_panel_url(), compiled_assets()) would be left unresolved.
+  add_library(${name}_data OBJECT "${gen}/build_config.cpp" "${gen}/compiled_assets.cpp")
   target_link_libraries(${name}_data PUBLIC vantorel_core)
 
   add_executable(${name} "${CMAKE_SOURCE_DIR}/app/main.cpp")
