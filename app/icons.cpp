@@ -6,6 +6,8 @@ namespace generated {
 extern const std::uint8_t kDefaultWindowIconRgba[4096];
 }  // namespace generated
 
+static_assert(kDefaultWindowIconSize * kDefaultWindowIconSize * 4 == 4096);
+
 std::span<const std::uint8_t, 4096> default_window_icon_rgba() {
   return std::span<const std::uint8_t, 4096>(generated::kDefaultWindowIconRgba);
 }
