@@ -56,14 +56,13 @@ GtkDesktop::GtkDesktop(std::string application_id)
           gtk_application_new(application_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS))),
       webkit_version_(webkit_runtime_version()) {
   // The name the desktop shows for the application: the installed desktop entry's, if any.
-  if (g_get_application_name() == nullptr) {
-    const std::string entry = application_id_ + ".desktop";
-    if (GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str())) {
-      g_set_application_name(g_app_info_get_display_name(G_APP_INFO(info)));
-      g_object_unref(info);
-    } else {
-      g_set_application_name("Vantorel");
-    }
+  // GLib would otherwise fall back to the program's file name.
+  const std::string entry = application_id_ + ".desktop";
+  if (GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str())) {
+    g_set_application_name(g_app_info_get_display_name(G_APP_INFO(info)));
+    g_object_unref(info);
+  } else {
+    g_set_application_name("Vantorel");
   }
   activate_handler_ = g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
 }

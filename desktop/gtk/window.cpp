@@ -10,6 +10,40 @@ namespace {
 
 constexpr const char* kWindowClass = "vantorel-window";
 constexpr const char* kOverlayTitleBarClass = "vantorel-overlay-titlebar";
+constexpr const char* kOverlayWindowClass = "vantorel-overlay-window";
+
+// The look of the floating title bar, for every window of the screen. Style providers of a
+// widget do not reach its children, so the bar's buttons need a screen-wide one.
+void install_shared_css() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  // The bar has no background of its own; its buttons carry a light disc so they stay visible
+  // over any page. Without a compositor GTK draws a solid frame around client-side
+  // decorations; an overlay window is all page, as on a composited desktop where that frame
+  // is an invisible shadow, so the window's size and position are the page's.
+  static const char* const css = R"CSS(
+.vantorel-overlay-titlebar {
+  background: none; background-color: transparent; border: none; box-shadow: none;
+  padding: 0 8px; min-height: 36px;
+}
+.vantorel-overlay-titlebar button {
+  background: rgba(255, 255, 255, 0.72); background-image: none; border: none;
+  box-shadow: none; border-radius: 50%; min-width: 22px; min-height: 22px; padding: 2px;
+  margin: 0 2px; color: #1b1f24; -gtk-icon-shadow: none;
+}
+.vantorel-overlay-titlebar button:hover { background: rgba(255, 255, 255, 0.92); }
+.vantorel-overlay-window.solid-csd, .vantorel-overlay-window.solid-csd decoration {
+  margin: 0; padding: 0; border: none; box-shadow: none;
+}
+)CSS";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);  // the screen keeps it
+}
 
 int whole(double points) {
   return static_cast<int>(std::lround(points));
@@ -124,22 +158,24 @@ Window::~Window() {
 }
 
 void Window::apply_style(const WindowSettings& s) {
-  gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_.get())),
-                              kWindowClass);
-  std::string css = std::string(".") + kOverlayTitleBarClass +
-                    " { background: none; background-color: transparent; border: none;"
-                    " box-shadow: none; padding: 0 6px; min-height: 38px; }\n";
-  if (s.transparent) {
-    css += std::string(".") + kWindowClass + " { background-color: transparent; }\n";
-  } else if (s.background_color) {
-    css += std::string(".") + kWindowClass +
-           " { background-color: " + css_color(*s.background_color) + "; }\n";
+  install_shared_css();
+  GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window_.get()));
+  gtk_style_context_add_class(style, kWindowClass);
+  if (s.title_bar_style == TitleBarStyle::Overlay && s.decorations) {
+    gtk_style_context_add_class(style, kOverlayWindowClass);
   }
+  std::string css;
+  if (s.transparent) {
+    css = "* { background-color: transparent; }";
+  } else if (s.background_color) {
+    css = "* { background-color: " + css_color(*s.background_color) + "; }";
+  }
+  if (css.empty())
+    return;
+  // On the window's own style context: each window keeps its own colour.
   css_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css_.get(), css.c_str(), -1, nullptr);
-  // Per widget rather than per screen: each window keeps its own colour.
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_.get())),
-                                 GTK_STYLE_PROVIDER(css_.get()),
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
@@ -171,10 +207,7 @@ void Window::build_title_bar(const WindowSettings& s) {
     // corner drags the window, the rest of the top edge belongs to the page.
     GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_window_set_titlebar(gtk_window(), empty);
-    GtkStyleContext* style = gtk_widget_get_style_context(bar);
-    gtk_style_context_add_class(style, kOverlayTitleBarClass);
-    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), kOverlayTitleBarClass);
     gtk_widget_set_halign(bar, GTK_ALIGN_END);
     gtk_widget_set_valign(bar, GTK_ALIGN_START);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), bar);
