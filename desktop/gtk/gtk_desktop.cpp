@@ -123,8 +123,18 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
 void GtkDesktop::quit(int code) {
   if (!quit_code_)
     quit_code_ = code;
-  if (running_)
-    g_application_quit(G_APPLICATION(app_.get()));
+  if (!running_)
+    return;
+  g_application_quit(G_APPLICATION(app_.get()));
+  // Some of GTK's own dialogs (those the file chooser raises, for one) run a nested loop; the
+  // application's loop only gets to end once that loop does, which destroying them brings
+  // about. Without this, a termination signal would wait for the user to answer them.
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* w = toplevels; w != nullptr; w = w->next) {
+    if (GTK_IS_DIALOG(w->data))
+      gtk_widget_destroy(GTK_WIDGET(w->data));
+  }
+  g_list_free(toplevels);
 }
 
 void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {

@@ -20,6 +20,9 @@ GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options)
   webkit_settings_set_enable_javascript_markup(s, options.javascript_disabled ? FALSE : TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(
       s, options.back_forward_gestures ? TRUE : FALSE);
+  // Pages may ask for the camera and microphone (getUserMedia); the user answers each request
+  // in the prompt of the permission policy. WebKitGTK leaves the API off unless asked.
+  webkit_settings_set_enable_media_stream(s, TRUE);
   // The Tab key also stops on links, so the panel can be used from the keyboard alone.
   webkit_settings_set_enable_tabs_to_links(s, TRUE);
   if (options.user_agent)
