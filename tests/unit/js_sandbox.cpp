@@ -4,8 +4,26 @@
 
 namespace vantorel::testing {
 
+namespace {
+
+// One virtual machine for the whole test run, never released: tearing a JavaScriptCore VM down
+// runs C++ code of the library that UndefinedBehaviorSanitizer's vptr check misreads across the
+// library boundary. Each sandbox still gets a context, and so a global object, of its own.
+JSCVirtualMachine* shared_machine() {
+  static JSCVirtualMachine* const machine = jsc_virtual_machine_new();
+  return machine;
+}
+
+}  // namespace
+
+// The shared machine above lives until the process ends, with what the library allocated for
+// it: LeakSanitizer is told that this is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjavascriptcoregtk-4.1.so\n";
+}
+
 struct JsSandbox::Context {
-  JSCContext* context = jsc_context_new();
+  JSCContext* context = jsc_context_new_with_virtual_machine(shared_machine());
 };
 
 JsSandbox::JsSandbox() : context_(new Context) {
