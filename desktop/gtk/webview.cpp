@@ -85,6 +85,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
                                               G_CALLBACK(on_script_message), self.get());
     if (!webkit_user_content_manager_register_script_message_handler(self->content_.get(),
                                                                      kMessageChannel)) {
+      g_signal_handler_disconnect(self->content_.get(), self->message_handler_);
+      self->message_handler_ = 0;
       return fail("the \"ipc\" message channel could not be registered");
     }
   }
@@ -132,7 +134,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 
 Webview::~Webview() {
   WebKitWebView* view = view_.get();
-  remove_route(view);
+  if (view != nullptr)
+    remove_route(view);
   input_.reset();
   policies_.reset();
   for (gulong id : view_handlers_)
