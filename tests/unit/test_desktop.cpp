@@ -1,0 +1,214 @@
+#include "tests/unit/test_desktop.hpp"
+
+#include <stdexcept>
+
+namespace vantorel::testing {
+
+using desktop::WindowId;
+
+TestDesktop::TestDesktop() : main_thread_(std::this_thread::get_id()) {}
+
+void TestDesktop::record(std::string call) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+std::vector<std::string> TestDesktop::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> TestDesktop::calls_starting(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const auto& call : calls()) {
+    if (call.starts_with(prefix))
+      out.push_back(call);
+  }
+  return out;
+}
+
+const desktop::WebviewOptions* TestDesktop::webview(WindowId window) const {
+  const auto it = webviews_.find(window);
+  return it == webviews_.end() ? nullptr : &it->second;
+}
+
+const desktop::WindowOptions* TestDesktop::window(WindowId window) const {
+  const auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::vector<WindowId> TestDesktop::windows() const {
+  std::vector<WindowId> ids;
+  for (const auto& [id, options] : windows_)
+    ids.push_back(id);
+  return ids;
+}
+
+void TestDesktop::then(std::function<void()> step) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(step));
+}
+
+void TestDesktop::click_close(WindowId window) {
+  if (!windows_.contains(window))
+    throw std::logic_error("no such window to close");
+  if (handlers_.on_close_requested(window))
+    destroy_window(window);
+}
+
+void TestDesktop::report_destroyed(WindowId window) {
+  handlers_.on_destroyed(window);
+}
+void TestDesktop::terminate() {
+  handlers_.on_terminate();
+}
+void TestDesktop::reopen(bool has_visible_windows) {
+  handlers_.on_reopen(has_visible_windows);
+}
+void TestDesktop::choose_menu_item(const std::string& item_id) {
+  handlers_.on_menu_item(item_id);
+}
+void TestDesktop::drag(WindowId window, const desktop::DragEvent& event) {
+  handlers_.on_drag(window, event);
+}
+
+void TestDesktop::page_load(WindowId window, desktop::PageLoadEvent event, const std::string& url) {
+  webviews_.at(window).on_page_load(event, url);
+}
+
+desktop::NavigationDecision TestDesktop::navigate(WindowId window, const std::string& url) {
+  return webviews_.at(window).on_navigation(url);
+}
+
+void TestDesktop::end_web_process(WindowId window) {
+  webviews_.at(window).on_web_process_terminated();
+}
+
+void TestDesktop::run_delayed() {
+  auto jobs = std::move(delayed_);
+  delayed_.clear();
+  for (auto& job : jobs)
+    job();
+}
+
+std::size_t TestDesktop::delayed_count() const {
+  return delayed_.size();
+}
+
+std::function<void()> TestDesktop::next_job() {
+  std::lock_guard lock(mutex_);
+  if (jobs_.empty())
+    return nullptr;
+  auto job = std::move(jobs_.front());
+  jobs_.pop_front();
+  return job;
+}
+
+void TestDesktop::run_posted() {
+  while (auto job = next_job())
+    job();
+}
+
+bool TestDesktop::on_main_thread() const {
+  return std::this_thread::get_id() == main_thread_;
+}
+
+void TestDesktop::post_to_main(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back("post_to_main");
+  jobs_.push_back(std::move(job));
+}
+
+void TestDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
+  record("post_to_main_after " + std::to_string(delay.count()));
+  delayed_.push_back(std::move(job));
+}
+
+int TestDesktop::run_loop(desktop::LoopHandlers handlers) {
+  record("run_loop");
+  handlers_ = std::move(handlers);
+  quit_code_.reset();
+  handlers_.on_ready();
+  while (!quit_code_) {
+    auto job = next_job();
+    if (!job)
+      return kIdleCode;
+    job();
+  }
+  return *quit_code_;
+}
+
+void TestDesktop::quit(int code) {
+  record("quit " + std::to_string(code));
+  // The first code stands, as a real loop stops at the first request.
+  if (!quit_code_)
+    quit_code_ = code;
+}
+
+std::optional<desktop::MonitorInfo> TestDesktop::primary_monitor() const {
+  return desktop::MonitorInfo{{0, 0, 1920, 1080}, 1};
+}
+
+Result<WindowId> TestDesktop::create_window(const desktop::WindowOptions& options) {
+  record("create_window " + options.settings.label);
+  if (fail_create_window)
+    return fail(*fail_create_window);
+  const WindowId id = next_window_++;
+  windows_.emplace(id, options);
+  return id;
+}
+
+void TestDesktop::request_close(WindowId window) {
+  record("request_close " + std::to_string(window));
+  click_close(window);
+}
+
+void TestDesktop::destroy_window(WindowId window) {
+  record("destroy_window " + std::to_string(window));
+  windows_.erase(window);
+  webviews_.erase(window);
+  if (handlers_.on_destroyed)
+    handlers_.on_destroyed(window);
+}
+
+bool TestDesktop::is_window_visible(WindowId window) const {
+  return windows_.contains(window);
+}
+
+Result<void> TestDesktop::create_webview(WindowId window, desktop::WebviewOptions options) {
+  record("create_webview " + std::to_string(window) + " " + options.label);
+  if (fail_create_webview)
+    return fail(*fail_create_webview);
+  webviews_.insert_or_assign(window, std::move(options));
+  return {};
+}
+
+void TestDesktop::evaluate_script(WindowId window, const std::string& script) {
+  record("evaluate_script " + std::to_string(window) + " " + script);
+}
+
+Result<void> TestDesktop::reload(WindowId window) {
+  record("reload " + std::to_string(window));
+  if (fail_reload)
+    return fail(*fail_reload);
+  return {};
+}
+
+Result<void> TestDesktop::set_app_menu(const Menu* menu) {
+  record(menu != nullptr ? "set_app_menu " + menu->id : "set_app_menu none");
+  if (fail_set_app_menu)
+    return fail(*fail_set_app_menu);
+  if (menu != nullptr) {
+    app_menu_ = *menu;
+  } else {
+    app_menu_.reset();
+  }
+  return {};
+}
+
+void TestDesktop::show_about(const desktop::AboutInfo& info) {
+  record("show_about " + info.name.value_or(""));
+  abouts_.push_back(info);
+}
+
+}  // namespace vantorel::testing

@@ -1,0 +1,103 @@
+// A desktop with no display for unit tests. It records every call the core makes, in order, as
+// short texts ("create_window main", "quit 0", ...), and lets a test play the desktop's part:
+// fire the loop's events, click a close button, end a web content process, choose menu items.
+//
+// run_loop() raises ready as its first iteration, then runs queued steps and posted jobs in
+// order until quit() is called, and returns the code given to quit(). A loop whose queue runs
+// dry without quit() would wait for ever on a real desktop; here it returns kIdleCode instead.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/desktop.hpp"
+
+namespace vantorel::testing {
+
+class TestDesktop : public desktop::Desktop {
+ public:
+  static constexpr int kIdleCode = -1;
+
+  TestDesktop();
+
+  // --- What the core did ----------------------------------------------------------------------
+  std::vector<std::string> calls() const;
+  // The calls whose text starts with the prefix.
+  std::vector<std::string> calls_starting(const std::string& prefix) const;
+  // The options of the web view created in that window; nullptr when none was created.
+  const desktop::WebviewOptions* webview(desktop::WindowId window) const;
+  const desktop::WindowOptions* window(desktop::WindowId window) const;
+  std::vector<desktop::WindowId> windows() const;
+  const std::optional<Menu>& app_menu() const { return app_menu_; }
+  const std::vector<desktop::AboutInfo>& abouts() const { return abouts_; }
+
+  // --- Scripting the desktop ------------------------------------------------------------------
+  // Queues a step to run inside the loop, after ready and the steps queued before it.
+  void then(std::function<void()> step);
+  // The user clicks the window's close button: the core is asked, and on its yes the window is
+  // destroyed (reported synchronously, as GTK does).
+  void click_close(desktop::WindowId window);
+  // Reports a destruction without touching the desktop's own windows.
+  void report_destroyed(desktop::WindowId window);
+  void terminate();
+  void reopen(bool has_visible_windows);
+  void choose_menu_item(const std::string& item_id);
+  void drag(desktop::WindowId window, const desktop::DragEvent& event);
+  void page_load(desktop::WindowId window, desktop::PageLoadEvent event, const std::string& url);
+  desktop::NavigationDecision navigate(desktop::WindowId window, const std::string& url);
+  void end_web_process(desktop::WindowId window);
+  // Runs the jobs given to post_to_main_after, as if their delays had passed.
+  void run_delayed();
+  std::size_t delayed_count() const;
+  // Runs the jobs posted to the main thread so far (outside run_loop).
+  void run_posted();
+
+  // --- Failures to play -----------------------------------------------------------------------
+  std::optional<std::string> fail_create_window;
+  std::optional<std::string> fail_create_webview;
+  std::optional<std::string> fail_reload;
+  std::optional<std::string> fail_set_app_menu;
+
+  // --- desktop::Desktop -----------------------------------------------------------------------
+  bool on_main_thread() const override;
+  void post_to_main(std::function<void()> job) override;
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) override;
+  int run_loop(desktop::LoopHandlers handlers) override;
+  void quit(int code) override;
+  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
+  void request_close(desktop::WindowId window) override;
+  void destroy_window(desktop::WindowId window) override;
+  bool is_window_visible(desktop::WindowId window) const override;
+  Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
+  void evaluate_script(desktop::WindowId window, const std::string& script) override;
+  Result<void> reload(desktop::WindowId window) override;
+  std::string app_display_name() const override { return "Vantorel"; }
+  Result<void> set_app_menu(const Menu* menu) override;
+  void show_about(const desktop::AboutInfo& info) override;
+
+ private:
+  void record(std::string call);
+  std::function<void()> next_job();
+
+  std::thread::id main_thread_;
+  mutable std::mutex mutex_;  // guards calls_ and jobs_, which other threads may touch
+  std::vector<std::string> calls_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::function<void()>> delayed_;
+  desktop::LoopHandlers handlers_;
+  std::optional<int> quit_code_;
+  desktop::WindowId next_window_ = 1;
+  std::map<desktop::WindowId, desktop::WindowOptions> windows_;
+  std::map<desktop::WindowId, desktop::WebviewOptions> webviews_;
+  std::optional<Menu> app_menu_;
+  std::vector<desktop::AboutInfo> abouts_;
+};
+
+}  // namespace vantorel::testing

@@ -1,0 +1,249 @@
+// Windows made at ready and what their web views' hooks do: page loads with the pending script
+// queue, navigation decisions, and reloads after the web content process ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/unit/log_capture.hpp"
+#include "tests/unit/shell_fixture.hpp"
+#include "window/schemes.hpp"
+#include "window/window_builder.hpp"
+
+namespace vantorel::testing {
+namespace {
+
+using desktop::NavigationDecision;
+using desktop::PageLoadEvent;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
+  ShellRun shell;
+  auto hidden = test_window("hidden");
+  hidden.create = false;
+  shell.windows = {test_window("main"), hidden, test_window("third")};
+  auto config = shell.config();
+  CommandGroup scripted;
+  scripted.name = "scripted";
+  scripted.page_script = "window.__group = 1;";
+  config.groups.push_back(std::move(scripted));
+  shell.desktop.then([&] { shell.desktop.terminate(); });
+  EXPECT_EQ(shell.run(std::move(config)), 0);
+
+  EXPECT_THAT(shell.desktop.calls_starting("create_"),
+              ElementsAre("create_window main", "create_webview 1 main", "create_window third",
+                          "create_webview 2 third"));
+  const auto* options = shell.desktop.webview(1);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->url, "http://127.0.0.1:9/login");
+  // The message-channel script comes first, then the groups' scripts, each wrapped.
+  ASSERT_EQ(options->page_scripts.size(), 2u);
+  EXPECT_EQ(options->page_scripts[0].source, message_channel_script());
+  EXPECT_EQ(options->page_scripts[1].source, "(function () { window.__group = 1; })();");
+  EXPECT_EQ(options->page_scripts[1].frames, desktop::FrameScope::MainFrameOnly);
+  ASSERT_EQ(options->scheme_handlers.size(), 1u);
+  EXPECT_EQ(options->scheme_handlers[0].first, kAppScheme);
+  // Placement comes from the window settings and the desktop's primary monitor.
+  EXPECT_EQ(shell.desktop.window(1)->settings.label, "main");
+}
+
+TEST(WindowsAtReady, AWindowThatCannotBeMadeEndsTheLoopWith101AndNoExitEvent) {
+  ShellRun shell;
+  shell.desktop.fail_create_window = "no display";
+  EXPECT_EQ(shell.run(), 101);
+  EXPECT_EQ(shell.err.str(), "Failed to setup app: no display\n");
+  EXPECT_THAT(shell.desktop.calls_starting("quit"), ElementsAre("quit 101"));
+  EXPECT_THAT(shell.events(), IsEmpty());  // no ready, no exit
+}
+
+TEST(WindowsAtReady, AWebViewThatCannotBeMadeReleasesItsWindowWithoutAnExitRequest) {
+  ShellRun shell;
+  shell.desktop.fail_create_webview = "web view refused";
+  EXPECT_EQ(shell.run(), 101);
+  EXPECT_EQ(shell.err.str(), "Failed to setup app: web view refused\n");
+  EXPECT_THAT(shell.desktop.calls_starting("destroy_window"), ElementsAre("destroy_window 1"));
+  EXPECT_THAT(shell.events(), IsEmpty());
+}
+
+TEST(WindowsAtReady, TheApplicationsSetupHookErrorIsNamed) {
+  ShellRun shell;
+  auto config = shell.config();
+  config.setup = [](Application&) -> Result<void> { return fail("no tray"); };
+  EXPECT_EQ(shell.run(std::move(config)), 101);
+  EXPECT_EQ(shell.err.str(), "Failed to setup app: error encountered during setup hook: no tray\n");
+}
+
+TEST(WindowsAtReady, WebAutomationIsAskedForOnlyByExactlyTrue) {
+  // The flag is kept per data directory for the whole process, so each case uses its own.
+  const struct {
+    const char* value;
+    bool expected;
+  } cases[] = {{"true", true}, {"TRUE", false}, {"1", false}, {nullptr, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) {
+      setenv(kWebAutomationVariable, c.value, 1);
+    } else {
+      unsetenv(kWebAutomationVariable);
+    }
+    ShellRun shell;
+    shell.windows[0].data_directory = "/tmp/vantorel-automation-" + std::to_string(n++);
+    shell.desktop.then([&] { shell.desktop.terminate(); });
+    EXPECT_EQ(shell.run(), 0);
+    EXPECT_EQ(shell.desktop.webview(1)->web_automation, c.expected);
+  }
+  unsetenv(kWebAutomationVariable);
+}
+
+// A group that journals its page-load and navigation hooks and refuses URLs containing `refuse`.
+CommandGroup watching_group(const std::string& name, const std::string& refuse,
+                            std::shared_ptr<std::vector<std::string>> journal) {
+  CommandGroup group;
+  group.name = name;
+  group.on_page_load = [name, journal](const std::string& label, PageLoadEvent event,
+                                       const std::string& url) {
+    journal->push_back(name + " " + label +
+                       (event == PageLoadEvent::Started ? " started " : " finished ") + url);
+  };
+  group.on_navigation = [name, refuse, journal](const std::string&, const std::string& url) {
+    journal->push_back(name + " navigation " + url);
+    return !refuse.empty() && url.find(refuse) != std::string::npos ? NavigationDecision::Refuse
+                                                                    : NavigationDecision::Allow;
+  };
+  return group;
+}
+
+TEST(PageLoads, GroupsHearLoadsInOrderAndThePendingQueueRunsOnceAtTheFirstCommit) {
+  ShellRun shell;
+  auto config = shell.config();
+  config.groups.push_back(watching_group("first", "", shell.journal));
+  config.groups.push_back(watching_group("second", "", shell.journal));
+  shell.desktop.then([&] {
+    shell.journal->clear();
+    ASSERT_TRUE(shell.app->evaluate_script("main", "queued(1)"));
+    ASSERT_TRUE(shell.app->evaluate_script("main", "queued(2)"));
+    EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"), IsEmpty());
+
+    shell.desktop.page_load(1, PageLoadEvent::Started, "http://127.0.0.1:9/login");
+    EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
+                ElementsAre("evaluate_script 1 queued(1)", "evaluate_script 1 queued(2)"));
+    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/login");
+    shell.desktop.page_load(1, PageLoadEvent::Started, "http://127.0.0.1:9/next");
+    // After the first commit scripts run at once, and the queue never runs again.
+    ASSERT_TRUE(shell.app->evaluate_script("main", "direct()"));
+    EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
+                ElementsAre("evaluate_script 1 queued(1)", "evaluate_script 1 queued(2)",
+                            "evaluate_script 1 direct()"));
+    // A URL that does not parse reaches no group.
+    shell.desktop.page_load(1, PageLoadEvent::Finished, "not a url");
+    EXPECT_FALSE(shell.app->evaluate_script("nobody", "x()"));
+    shell.desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(std::move(config)), 0);
+  EXPECT_THAT(std::vector<std::string>(shell.journal->begin(), shell.journal->begin() + 6),
+              ElementsAre("first main started http://127.0.0.1:9/login",
+                          "second main started http://127.0.0.1:9/login",
+                          "first main finished http://127.0.0.1:9/login",
+                          "second main finished http://127.0.0.1:9/login",
+                          "first main started http://127.0.0.1:9/next",
+                          "second main started http://127.0.0.1:9/next"));
+  EXPECT_EQ(shell.journal->at(6), "exit");
+}
+
+TEST(Navigation, TheFirstRefusalInRegistryOrderCancelsAndUnparsableUrlsPass) {
+  ShellRun shell;
+  auto config = shell.config();
+  config.groups.push_back(watching_group("first", "/blocked-by-first", shell.journal));
+  config.groups.push_back(watching_group("second", "/blocked", shell.journal));
+  shell.desktop.then([&] {
+    shell.journal->clear();
+    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/ok"), NavigationDecision::Allow);
+    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/blocked"), NavigationDecision::Refuse);
+    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/blocked-by-first"),
+              NavigationDecision::Refuse);
+    EXPECT_EQ(shell.desktop.navigate(1, "no scheme /blocked"), NavigationDecision::Allow);
+    shell.desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(std::move(config)), 0);
+  EXPECT_THAT(*shell.journal,
+              ElementsAre("first navigation https://example.com/ok",
+                          "second navigation https://example.com/ok",
+                          "first navigation https://example.com/blocked",
+                          "second navigation https://example.com/blocked",
+                          "first navigation https://example.com/blocked-by-first", "exit",
+                          "release app", "release window main", "release webview main"));
+}
+
+TEST(Navigation, AWebViewThatIsGoneAllows) {
+  ShellRun shell;
+  auto config = shell.config();
+  config.groups.push_back(watching_group("refuser", "https", shell.journal));
+  desktop::WebviewOptions kept;
+  shell.close_answer = CloseAnswer::Close;
+  shell.exit_answer = ExitAnswer::Prevent;
+  shell.desktop.then([&] {
+    kept = *shell.desktop.webview(1);
+    EXPECT_EQ(kept.on_navigation("https://example.com/"), NavigationDecision::Refuse);
+    shell.desktop.click_close(1);
+  });
+  shell.desktop.then(
+      [&] { EXPECT_EQ(kept.on_navigation("https://example.com/"), NavigationDecision::Allow); });
+  EXPECT_EQ(shell.run(std::move(config)), TestDesktop::kIdleCode);
+}
+
+TEST(ContentProcess, TheFirstCrashReloadsAtOnceAndQuickRepeatsWaitLonger) {
+  ShellRun shell;
+  LogCapture logs;
+  shell.desktop.then([&] {
+    shell.desktop.end_web_process(1);
+    EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1"));
+    // The page takes the process down again right after the reload.
+    shell.desktop.end_web_process(1);
+    EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1"));
+    EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
+                ElementsAre("post_to_main_after 1000"));
+    shell.desktop.run_delayed();
+    EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1"));
+    shell.desktop.end_web_process(1);
+    EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
+                ElementsAre("post_to_main_after 1000", "post_to_main_after 2000"));
+    shell.desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(), 0);
+  const auto debug = logs.messages(log::Level::Debug);
+  EXPECT_EQ(std::count(debug.begin(), debug.end(), "web content process terminated"), 3);
+  EXPECT_EQ(std::count(debug.begin(), debug.end(), "webview reloaded"), 2);
+  EXPECT_THAT(logs.messages(log::Level::Error), IsEmpty());
+}
+
+TEST(ContentProcess, AFailedReloadIsLoggedAsAnError) {
+  ShellRun shell;
+  LogCapture logs;
+  shell.desktop.fail_reload = "reload refused";
+  shell.desktop.then([&] {
+    shell.desktop.end_web_process(1);
+    shell.desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(), 0);
+  EXPECT_THAT(logs.messages(log::Level::Error), ElementsAre("reload refused"));
+}
+
+TEST(ContentProcess, AWindowThatIsGoneIsReportedAndNotReloaded) {
+  ShellRun shell;
+  LogCapture logs;
+  desktop::WebviewOptions kept;
+  shell.exit_answer = ExitAnswer::Prevent;
+  shell.desktop.then([&] {
+    kept = *shell.desktop.webview(1);
+    shell.desktop.click_close(1);
+  });
+  shell.desktop.then([&] { kept.on_web_process_terminated(); });
+  EXPECT_EQ(shell.run(), TestDesktop::kIdleCode);
+  EXPECT_THAT(logs.messages(log::Level::Error), ElementsAre("failed to get window"));
+  EXPECT_THAT(shell.desktop.calls_starting("reload"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace vantorel::testing
