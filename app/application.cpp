@@ -1,8 +1,31 @@
 #include "app/application.hpp"
 
+#include <string>
 #include <utility>
 
+#include "base/log.hpp"
+
 namespace vantorel {
+namespace {
+
+// A developer's view of a drag report, e.g. "window main: drag-drop [/home/a/b.txt] at 120, 48".
+std::string describe_drag(const std::string& label, const desktop::DragEvent& drag) {
+  static constexpr const char* kNames[] = {"drag-enter", "drag-over", "drag-drop", "drag-leave"};
+  std::string text = "window " + label + ": " + kNames[static_cast<int>(drag.kind)];
+  if (drag.kind == desktop::DragKind::Enter || drag.kind == desktop::DragKind::Drop) {
+    text += " [";
+    for (std::size_t i = 0; i < drag.paths.size(); ++i)
+      text += (i > 0 ? ", " : "") + drag.paths[i];
+    text += "]";
+  }
+  if (drag.kind != desktop::DragKind::Leave) {
+    text += " at " + std::to_string(static_cast<long>(drag.position.x)) + ", " +
+            std::to_string(static_cast<long>(drag.position.y));
+  }
+  return text;
+}
+
+}  // namespace
 
 Application::Application(desktop::Desktop& desktop, AppContext context, std::string invoke_key,
                          std::ostream& err)
@@ -146,6 +169,7 @@ void Application::on_drag(desktop::WindowId id, const desktop::DragEvent& drag) 
   const auto label = windows_.label_of(id);
   if (!label)
     return;
+  log::debug(describe_drag(*label, drag));
   const WindowEvent event{*label, window_event::DragDrop{drag}};
   deliver(event);
   for (const auto& listener : windows_.listeners(*label))

@@ -84,6 +84,7 @@ def shell_env(display, session_bus, home):
         "LANG": "C.UTF-8",
         # The developer build runs under AddressSanitizer; leaks inside the toolkit are not ours.
         "ASAN_OPTIONS": "detect_leaks=0",
+        "UBSAN_OPTIONS": "print_stacktrace=1",
         # The shell's own debug records, so tests can see what the shell reported.
         "G_MESSAGES_DEBUG": "Vantorel",
     }
@@ -96,9 +97,11 @@ class Shell:
     def __init__(self, binary, env, home, prefix=()):
         self.env = env
         self.home = home
-        self._stderr = open(home / f"stderr-{time.monotonic_ns()}.txt", "w+")
-        self.proc = subprocess.Popen([*prefix, str(binary)], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=self._stderr, start_new_session=True)
+        # Standard output and error together: GLib writes debug records to the first and
+        # warnings to the second.
+        self._output = open(home / f"output-{time.monotonic_ns()}.txt", "w+")
+        self.proc = subprocess.Popen([*prefix, str(binary)], env=env, stdout=self._output,
+                                     stderr=self._output, start_new_session=True)
         self.pid = self.proc.pid
 
     def window(self, timeout=30.0):
@@ -111,16 +114,16 @@ class Shell:
         os.kill(self.pid, number)
 
     @property
-    def stderr(self):
-        self._stderr.flush()
-        self._stderr.seek(0)
-        return self._stderr.read()
+    def output(self):
+        self._output.flush()
+        self._output.seek(0)
+        return self._output.read()
 
     def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(timeout=10)
-        self._stderr.close()
+        self._output.close()
 
 
 @pytest.fixture

@@ -17,11 +17,13 @@ def test_the_built_in_page_shows_the_card_on_the_navy_ground(launch, panel):
     window = shell.window()
     g = x11.geometry(shell.env, window)
 
-    # The card is drawn once the page has loaded; wait for a pixel of it in the window's middle.
+    # The card is drawn once the page has loaded: wait for the navy ground at the window's edge
+    # and something lighter in its middle.
     def card_drawn():
         shot = x11.Screenshot.take(shell.env)
+        edge = shot.pixel(g.x + 20, g.y + g.height - 20)
         middle = shot.pixel(g.x + g.width // 2, g.y + g.height // 2)
-        return shot if middle != NAVY else None
+        return shot if edge == NAVY and middle[2] > NAVY[2] + 4 else None
 
     shot = panel.wait_for(lambda _: card_drawn(), timeout=30)
     save_artifact(shot, "built-in-page.png", (g.x, g.y, g.width, g.height))
@@ -70,5 +72,10 @@ def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
         result = got[key]
         assert "error" not in result, (key, result)
         assert {k: result[k] for k in ("status", "type", "bytes")} == want, key
-        assert result["allow_origin"] == "vantorel://localhost", key
+        if key[1].startswith("vantorel://localhost"):
+            assert result["allow_origin"] == "vantorel://localhost", key
+        else:
+            # Another origin: the header is not shown to the page, but the fetch succeeding
+            # at all shows that it named the page's origin.
+            assert result["allow_origin"] is None, key
         assert result["csp"] is None, key

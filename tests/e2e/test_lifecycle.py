@@ -33,7 +33,7 @@ def test_the_session_ending_ends_with_status_0(launch, panel, number):
 def test_a_start_up_failure_ends_with_status_101_and_says_why(launch):
     shell = launch(DISPLAY="")  # no display to open
     assert shell.wait() == 101
-    assert shell.stderr.strip() != ""
+    assert shell.output.strip() != ""
 
 
 def test_a_second_launch_hands_over_to_the_running_shell_and_ends_with_status_0(launch, panel):

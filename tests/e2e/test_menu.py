@@ -42,5 +42,7 @@ def test_the_menu_bar_has_the_six_menus_with_the_application_items(launch, panel
         accel = re.search(r"'accel': <'([^']*)'>", item)
         if label and accel:
             accels[label.group(1)] = accel.group(1)
-    assert accels.get("Quit Vantorel") == "<Primary>q"
+    # Editing shortcuts are shown on their items (the page gets the keys first); the window
+    # and application keys are bound to their actions and tried in test_lifecycle.py.
     assert accels.get("Copy") == "<Primary>c"
+    assert accels.get("Redo") == "<Primary><Shift>z"

@@ -3,10 +3,11 @@ the side mouse buttons, and what happens when their content process dies."""
 
 import os
 import signal
+import subprocess
 import time
 from pathlib import Path
 
-from conftest import report_page
+from conftest import BUILD_DIR, report_page
 import x11
 
 
@@ -73,11 +74,11 @@ def test_side_buttons_reach_the_page_as_buttons_3_and_4(launch, panel):
     ]
 
 
-def test_drags_over_the_page_are_taken_by_the_shell_and_never_reach_the_page(launch, panel):
+def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_the_page(
+        launch, panel, home):
     panel.serve("/login", report_page("drags", """
         document.body.innerHTML =
-          '<div id="from" draggable="true" style="position:fixed;left:100px;top:100px;' +
-          'width:200px;height:200px;background:#39f">drag me</div>' +
+          '<div id="zone" style="position:fixed;inset:0;background:#07111f"></div>' +
           '<button id="done" style="position:fixed;left:1000px;top:700px;width:200px;height:100px">done</button>';
         r.events = [];
         for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
@@ -86,23 +87,33 @@ def test_drags_over_the_page_are_taken_by_the_shell_and_never_reach_the_page(lau
         document.getElementById('done').addEventListener('click', () => send());
         fetch('/ready', { method: 'POST' });
     """))
+    dropped = home / "report.txt"
+    dropped.write_text("quarterly numbers")
     shell = launch()
     window = shell.window()
     panel.wait_for_request("/ready")
-    g = x11.geometry(shell.env, window)
-    run = lambda *args: x11._run(["xdotool", *map(str, args)], shell.env)
-    run("mousemove", "--sync", g.x + 200, g.y + 200, "mousedown", 1)
-    for step in range(1, 16):
-        run("mousemove", "--sync", g.x + 200 + step * 30, g.y + 200 + step * 15)
-        time.sleep(0.05)
-    run("mouseup", 1)
-    time.sleep(0.5)
+    source = subprocess.Popen([str(BUILD_DIR / "vantorel-test-drag-source"), str(dropped)],
+                              env=shell.env, stderr=subprocess.DEVNULL)
+    try:
+        x11.wait_for_window(shell.env, source.pid, "^drag source$")
+        g = x11.geometry(shell.env, window)
+        run = lambda *args: x11._run(["xdotool", *map(str, args)], shell.env)
+        run("mousemove", "--sync", 100, 100, "mousedown", 1)
+        for step in range(1, 21):
+            run("mousemove", "--sync", 100 + step * 40, 100 + step * 20)
+            time.sleep(0.05)
+        run("mouseup", 1)
+        time.sleep(1)
+    finally:
+        source.terminate()
+        source.wait(timeout=10)
     x11.click(shell.env, g.x + 1100, g.y + 750)
-    report = panel.wait_for_report("drags")
-    assert report["events"] == []
-    # The shell reported the drag as its own window events.
-    log = shell.stderr
-    assert "drag-enter" in log and "drag-drop" in log
+    assert panel.wait_for_report("drags")["events"] == []
+    # The shell reported the drag as its own window events, with the file's path.
+    log = shell.output
+    assert f"window main: drag-enter [{dropped}]" in log
+    assert "window main: drag-over" in log
+    assert f"window main: drag-drop [{dropped}]" in log
 
 
 def _children(pid):
@@ -121,13 +132,16 @@ def _children(pid):
 
 
 def test_a_killed_content_process_reloads_the_page(launch, panel):
-    panel.serve("/login", "<!doctype html><title>Login</title>login")
+    panel.serve("/login", report_page("loaded", "send();"))
     shell = launch()
     shell.window()
-    panel.wait_for_request("/login")
+    # Once the page has loaded, its content process is the one that runs it.
+    panel.wait_for_report("loaded")
     web_processes = [pid for pid, name in _children(shell.pid) if name.startswith("WebKitWebProces")]
     assert web_processes, "the shell started no web content process"
     for pid in web_processes:
         os.kill(pid, signal.SIGKILL)
     panel.wait_for_request("/login", count=2)
     assert shell.proc.poll() is None
+    log = shell.output
+    assert "web content process terminated" in log and "webview reloaded" in log

@@ -54,3 +54,4 @@ def test_window_keeps_its_size_on_a_smaller_screen_and_overhangs_equally(launch,
     window = shell.window()
     # (1280 - 1440) / 2 = -80 and (800 - 900) / 2 = -50.
     assert x11.geometry(shell.env, window) == x11.Geometry(-80, -50, 1440, 900)
+

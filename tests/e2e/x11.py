@@ -87,8 +87,10 @@ class Screenshot:
          _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class, red_mask,
          _green_mask, _blue_mask, _bits_per_rgb, _colormap_entries, ncolors, _ww, _wh,
          _wx, _wy, _border) = struct.unpack(">25I", data[:100])
-        if bits_per_pixel != 32:
-            raise ValueError(f"unexpected xwd pixel size {bits_per_pixel}")
+        # Pixels are 4 bytes, or 3 packed bytes once the display has served OpenGL clients.
+        self._bytes_per_pixel = bits_per_pixel // 8
+        if bits_per_pixel not in (24, 32):
+            raise ValueError(f"unexpected xwd pixel layout: {bits_per_pixel} bits, {bytes_per_line} bytes a row")
         self.width, self.height = width, height
         self._stride = bytes_per_line
         self._little = byte_order == 0
@@ -102,9 +104,9 @@ class Screenshot:
         return cls(data)
 
     def pixel(self, x, y):
-        offset = y * self._stride + x * 4
-        b0, b1, b2, b3 = self._pixels[offset:offset + 4]
-        value = (b3 << 24 | b2 << 16 | b1 << 8 | b0) if self._little else (b0 << 24 | b1 << 16 | b2 << 8 | b3)
+        size = self._bytes_per_pixel
+        offset = y * self._stride + x * size
+        value = int.from_bytes(self._pixels[offset:offset + size], "little" if self._little else "big")
         r, g, b = (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
         return (r, g, b) if self._red_high else (b, g, r)
 
