@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/hex.hpp"
+
 namespace vantorel::json_values {
 
 std::string quoted(const json& value) {
@@ -100,16 +102,7 @@ Check read_word(const json& value, const std::pair<std::string_view, Enum> (&wor
 }
 
 std::optional<std::uint8_t> hex_byte(char high, char low) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  };
-  int h = digit(high), l = digit(low);
+  const int h = hex_digit_value(high), l = hex_digit_value(low);
   if (h < 0 || l < 0)
     return std::nullopt;
   return static_cast<std::uint8_t>(h * 16 + l);

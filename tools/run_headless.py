@@ -18,17 +18,9 @@ SETTLE_SECONDS = 8  # time for the panel (or the engine's error page) to paint
 
 def main():
     binary, screenshot = Path(sys.argv[1]), Path(sys.argv[2])
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        display = ":" + pipe.readline().strip()
-    bus = subprocess.Popen(
-        ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE, text=True)
-    env = {**os.environ, "DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip(),
+    xvfb, display = x11.start_display(1920, 1080)
+    bus, bus_address = x11.start_session_bus()
+    env = {**os.environ, "DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": bus_address,
            "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"}
     app = None
     try:
@@ -45,9 +37,8 @@ def main():
     finally:
         if app is not None and app.poll() is None:
             app.kill()
-        for process in (bus, xvfb):
-            process.terminate()
-            process.wait(timeout=10)
+        x11.stop(bus)
+        x11.stop(xvfb)
 
 
 if __name__ == "__main__":

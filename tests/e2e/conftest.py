@@ -3,7 +3,6 @@ local panel servers, and a launcher for the shell builds made for these tests.""
 
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -30,31 +29,25 @@ NAVY = (7, 17, 31)
 @pytest.fixture(scope="session")
 def display():
     """A private Xvfb display, 1920 x 1080."""
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        xvfb.kill()
-        pytest.fail("Xvfb did not start")
-    yield f":{number}"
-    xvfb.terminate()
-    xvfb.wait(timeout=10)
+    xvfb, name = x11.start_display(1920, 1080)
+    yield name
+    x11.stop(xvfb)
+
+
+@pytest.fixture
+def small_display():
+    """A second display whose screen is smaller than the window."""
+    xvfb, name = x11.start_display(1280, 800)
+    yield name
+    x11.stop(xvfb)
 
 
 @pytest.fixture
 def session_bus():
     """A session bus of this test's own, so single-instance checks never meet another test."""
-    bus = subprocess.Popen(
-        ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE, text=True)
-    address = bus.stdout.readline().strip()
+    bus, address = x11.start_session_bus()
     yield address
-    bus.terminate()
-    bus.wait(timeout=10)
+    x11.stop(bus)
 
 
 @pytest.fixture
@@ -219,7 +212,3 @@ function send() {{
 }}
 {script}
 </script></body></html>"""
-
-
-def stop_signals():
-    return {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}

@@ -1,9 +1,5 @@
 """The panel window as a user sees it: where it opens, how big, its title, its colour."""
 
-import subprocess
-
-import pytest
-
 from conftest import NAVY, save_artifact
 import x11
 
@@ -30,22 +26,6 @@ def test_window_opens_centred_at_its_size_and_asks_for_the_panel_at_once(launch,
     save_artifact(shot, "window-before-page.png", (240, 90, 1440, 900))
     for x, y in [(240 + 720, 90 + 450), (240 + 100, 90 + 800), (240 + 1400, 90 + 880)]:
         assert shot.pixel(x, y) == NAVY
-
-
-@pytest.fixture
-def small_display():
-    """A second display whose screen is smaller than the window."""
-    import os
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        number = pipe.readline().strip()
-    yield f":{number}"
-    xvfb.terminate()
-    xvfb.wait(timeout=10)
 
 
 def test_window_keeps_its_size_on_a_smaller_screen_and_overhangs_equally(launch, panel, small_display):

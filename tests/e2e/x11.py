@@ -1,11 +1,40 @@
 """What a user sees on the X display: windows, their geometry and properties, and pixels."""
 
+import os
 import re
 import struct
 import subprocess
 import time
 import zlib
 from dataclasses import dataclass
+
+
+def start_display(width=1920, height=1080):
+    """Starts a private Xvfb screen; returns the process and its display name (":N")."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, f":{number}"
+
+
+def start_session_bus():
+    """Starts a session bus; returns the process and its address."""
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, text=True)
+    return bus, bus.stdout.readline().strip()
+
+
+def stop(process):
+    process.terminate()
+    process.wait(timeout=10)
 
 
 def _run(args, env):
