@@ -1,25 +1,25 @@
 #include "app/worker_pool.hpp"
 
-#include <glib.h>
-
+#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/log.hpp"
 
 namespace vantorel {
 namespace {
 
-// Enough threads to answer scheme requests while slow commands run; they are idle most of the
-// time and GLib lets idle threads go.
-constexpr int kMaxThreads = 4;
+// Enough threads to answer scheme requests while slow commands run.
+constexpr int kThreads = 4;
 
-void run_job(gpointer data, gpointer /*pool_data*/) noexcept {
-  std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
+void run_job(const std::function<void()>& job) noexcept {
   try {
-    (*job)();
+    job();
   } catch (const std::exception& e) {
     log::error(std::string("worker job failed: ") + e.what());
   } catch (...) {
@@ -29,54 +29,69 @@ void run_job(gpointer data, gpointer /*pool_data*/) noexcept {
 
 }  // namespace
 
+// A plain queue and standard threads, so the thread checkers of the toolchain see every
+// hand-over between the threads that spawn jobs and the workers.
 struct WorkerPool::Impl {
   mutable std::mutex mutex;
-  GThreadPool* pool = nullptr;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::thread> threads;
+  bool stopping = false;
+
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+        if (jobs.empty())
+          return;  // stopping, and every job has run
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      run_job(job);
+    }
+  }
 };
 
-WorkerPool::WorkerPool() : impl_(new Impl) {}
+WorkerPool::WorkerPool() : impl_(std::make_unique<Impl>()) {}
 
 WorkerPool::~WorkerPool() {
-  if (impl_->pool != nullptr) {
-    // Waits for every job already pushed, so no job outlives what it captured from its owner.
-    g_thread_pool_free(impl_->pool, FALSE, TRUE);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
   }
-  delete impl_;
+  impl_->wake.notify_all();
+  // Waits for every job already spawned, so no job outlives what it captured from its owner.
+  for (auto& thread : impl_->threads)
+    thread.join();
 }
 
 void WorkerPool::spawn(std::function<void()> job) {
-  auto* boxed = new std::function<void()>(std::move(job));
-  GThreadPool* pool = nullptr;
   std::string failure;
   {
     std::lock_guard lock(impl_->mutex);
-    if (impl_->pool == nullptr) {
-      // Threads are made as jobs arrive; created here, on the first job, none exists during
-      // start-up.
-      GError* error = nullptr;
-      impl_->pool = g_thread_pool_new(run_job, nullptr, kMaxThreads, FALSE, &error);
-      if (impl_->pool == nullptr) {
-        failure = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-      }
+    // The threads are made with the first job, so none exists during start-up.
+    try {
+      while (impl_->threads.size() < kThreads)
+        impl_->threads.emplace_back([impl = impl_.get()] { impl->work(); });
+    } catch (const std::system_error& e) {
+      failure = e.what();
     }
-    pool = impl_->pool;
-  }
-  if (pool != nullptr) {
-    GError* error = nullptr;
-    if (g_thread_pool_push(pool, boxed, &error))
+    if (!impl_->threads.empty()) {
+      impl_->jobs.push_back(std::move(job));
+      impl_->wake.notify_one();
       return;
-    failure = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
+    }
   }
   // Every job owes someone a reply, so a job the pool cannot take still runs, here.
-  log::error("unable to hand a job to the worker pool: " + failure);
-  run_job(boxed, nullptr);
+  log::error("unable to start the worker pool: " + failure);
+  run_job(job);
 }
 
 bool WorkerPool::started() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->pool != nullptr;
+  return !impl_->threads.empty();
 }
 
 }  // namespace vantorel
