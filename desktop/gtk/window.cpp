@@ -198,6 +198,8 @@ void Window::build_title_bar(const WindowSettings& s) {
   gtk_menu_button_set_use_popover(GTK_MENU_BUTTON(menu_button_), FALSE);
   // The page keeps the keyboard focus, so editing items act on it after the menu closes.
   gtk_widget_set_focus_on_click(menu_button_, FALSE);
+  // Centred like the window buttons beside it, so its disc stays round.
+  gtk_widget_set_valign(menu_button_, GTK_ALIGN_CENTER);
   gtk_widget_set_tooltip_text(menu_button_, "Menu");
   gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
 
