@@ -146,18 +146,10 @@ Webview::~Webview() {
   }
 }
 
-void Webview::run_script(const std::string& script) {
+void Webview::evaluate_script(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
-}
-
-void Webview::evaluate_script(const std::string& script) {
-  if (pending_scripts_) {
-    pending_scripts_->push_back(script);
-    return;
-  }
-  run_script(script);
 }
 
 Result<void> Webview::reload() {
@@ -176,12 +168,6 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
       const char* uri = webkit_web_view_get_uri(view);
       if (usable_url(uri) && self->options_.on_page_load) {
         self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
-      }
-      if (self->pending_scripts_) {
-        std::vector<std::string> scripts = std::move(*self->pending_scripts_);
-        self->pending_scripts_.reset();
-        for (const auto& script : scripts)
-          self->run_script(script);
       }
     } else if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);

@@ -36,8 +36,8 @@ class Webview {
   const std::string& label() const { return label_; }
   bool focused() const { return options_.focused; }
 
-  // Runs the script in the current page; before the first page has committed, it waits in a
-  // queue that the commit runs in order.
+  // Runs the script in the current page. (Scripts asked for before the first page commits wait
+  // in the core's queue, not here.)
   void evaluate_script(const std::string& script);
   Result<void> reload();
   void execute_editing_command(const char* command);
@@ -51,8 +51,6 @@ class Webview {
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer self) noexcept;
 
-  void run_script(const std::string& script);
-
   std::string label_;
   desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
   GObjectPtr<WebKitUserContentManager> content_;
@@ -61,8 +59,6 @@ class Webview {
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;
   gulong message_handler_ = 0;
-  // Exists from creation until the first commit.
-  std::optional<std::vector<std::string>> pending_scripts_{std::in_place};
 };
 
 }  // namespace vantorel::gtk
