@@ -4,6 +4,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "app/user_dirs.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 
@@ -16,11 +17,6 @@ using StoreKey = std::tuple<bool /*incognito*/, std::optional<std::string>>;
 
 std::mutex store_mutex;
 std::map<StoreKey, GObjectPtr<WebKitWebContext>> store;
-
-std::string join(const char* base, const std::string& application_id) {
-  GCharPtr path(g_build_filename(base, application_id.c_str(), "webkit", nullptr));
-  return path.get();
-}
 
 // Downloads come to nothing: a link with a download attribute, or a response the page starts
 // as a download, is cancelled before a destination is chosen, so no file is written.
@@ -40,9 +36,14 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager(const WebContextRequest& reque
     data_dir = *request.data_directory;
     GCharPtr cache(g_build_filename(data_dir.c_str(), "cache", nullptr));
     cache_dir = cache.get();
+  } else if (auto dirs = user_directories(application_id)) {
+    data_dir = (dirs->app_data / "webkit").string();
+    cache_dir = (dirs->app_cache / "webkit").string();
   } else {
-    data_dir = join(g_get_user_data_dir(), application_id);
-    cache_dir = join(g_get_user_cache_dir(), application_id);
+    // Without a home directory nothing can be kept: the panel still runs, as in a private
+    // window.
+    log::warn("no per-user directories (" + dirs.error().message + "); site data is not kept");
+    return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   }
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));

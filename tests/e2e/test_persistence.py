@@ -13,7 +13,7 @@ def _login_page():
 
 
 @pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])
-def test_the_login_cookie_is_back_after_a_restart(launch, request, secure):
+def test_the_login_cookie_is_back_after_a_restart(launch, request, home, secure):
     server = request.getfixturevalue("https_panel" if secure else "panel")
     server.clear()
     trust = request.getfixturevalue("test_ca")["bundle"] if secure else None
@@ -26,6 +26,8 @@ def test_the_login_cookie_is_back_after_a_restart(launch, request, secure):
     assert "cookie" not in server.wait_for_request("/login")[0].headers
     x11.key(first.env, window, "ctrl+q")
     assert first.wait() == 0
+    # The web view keeps its site data under the per-user data directory of the identifier.
+    assert (home / "data" / "com.vantorel.panel" / "webkit" / "cookies.sqlite").is_file()
 
     second = launch(binary, trust=trust)
     second.window()
