@@ -71,8 +71,16 @@ std::shared_ptr<ResourceTable> Application::window_resources(const std::string& 
 
 void Application::deliver(const LifecycleEvent& event) {
   registry_.for_each([&](const CommandGroup& group) {
-    if (group.on_event)
+    if (!group.on_event)
+      return;
+    // One group's failure must not keep the others, or the shell's own sequence, from going on.
+    try {
       group.on_event(*this, event);
+    } catch (const std::exception& e) {
+      log::error("command group " + group.name + " failed on a lifecycle event: " + e.what());
+    } catch (...) {
+      log::error("command group " + group.name + " failed on a lifecycle event");
+    }
   });
   // The application's own handler comes last. This program's does nothing, so it never holds
   // back a close request or an exit request.
@@ -89,13 +97,22 @@ desktop::LoopHandlers Application::loop_handlers() {
     on_drag(id, drag);
   };
   handlers.on_terminate = [this] { on_terminate(); };
-  handlers.on_reopen = [this](bool has_visible_windows) { deliver(Reopen{has_visible_windows}); };
+  handlers.on_reopen = [this](bool has_visible_windows) {
+    if (!ended())
+      deliver(Reopen{has_visible_windows});
+  };
   handlers.on_menu_item = [this](const std::string& item_id) { on_menu_item(item_id); };
   return handlers;
 }
 
 void Application::on_ready() {
-  if (auto done = set_up_at_ready(); !done) {
+  Result<void> done = fail("set-up did not run");
+  try {
+    done = set_up_at_ready();
+  } catch (const std::exception& e) {
+    done = fail(e.what());
+  }
+  if (!done) {
     // The loop ends here with no exit event and no clean-up: nothing was promised to the
     // command groups that a half-built application could keep.
     *err_ << "Failed to setup app: " << done.error().message << '\n';
@@ -124,7 +141,7 @@ Result<void> Application::set_up_at_ready() {
 
 bool Application::on_close_requested(desktop::WindowId id) {
   const auto label = windows_.label_of(id);
-  if (!label)
+  if (!label || ended())
     return false;
   const OneShotReply<CloseAnswer> reply;
   const WindowEvent event{*label, window_event::CloseRequested{reply}};
@@ -167,7 +184,7 @@ void Application::on_destroyed(desktop::WindowId id) {
 
 void Application::on_drag(desktop::WindowId id, const desktop::DragEvent& drag) {
   const auto label = windows_.label_of(id);
-  if (!label)
+  if (!label || ended())
     return;
   log::debug(describe_drag(*label, drag));
   const WindowEvent event{*label, window_event::DragDrop{drag}};
@@ -177,7 +194,7 @@ void Application::on_drag(desktop::WindowId id, const desktop::DragEvent& drag) 
 }
 
 void Application::on_terminate() {
-  if (phase_ == Phase::Exited || phase_ == Phase::Failed)
+  if (ended())
     return;
   // Nothing can hold a termination back: no close request, no exit request.
   deliver_exit();
@@ -185,10 +202,11 @@ void Application::on_terminate() {
 }
 
 void Application::on_menu_item(const std::string& item_id) {
-  // About is the one item the shell carries out itself, from the current application menu.
-  if (const auto menu = app_menu_.current()) {
-    const auto* entry = find_item(*menu, item_id);
-    const auto* item = entry != nullptr ? std::get_if<PredefinedItem>(entry) : nullptr;
+  if (ended())
+    return;
+  // About is the one item the shell carries out itself, in whichever menu it stands.
+  if (const auto entry = menus_.find_item(item_id)) {
+    const auto* item = std::get_if<PredefinedItem>(&*entry);
     if (item != nullptr && item->kind == PredefinedKind::About) {
       const AboutMetadata about = item->about.value_or(AboutMetadata{});
       desktop_.show_about(desktop::AboutInfo{about.name, about.version, about.short_version,

@@ -94,6 +94,8 @@ class Application {
 
  private:
   enum class Phase { Building, Running, ExitChosen, Exited, Failed };
+  // After the exit event, or a failed start, the groups hear of nothing more.
+  bool ended() const { return phase_ == Phase::Exited || phase_ == Phase::Failed; }
 
   void on_ready();
   Result<void> set_up_at_ready();

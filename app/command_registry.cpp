@@ -1,6 +1,7 @@
 #include "app/command_registry.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace vantorel {
@@ -11,9 +12,14 @@ Result<void> run_setup(CommandGroup& group, Application& app, const SettingsReco
   auto setup = std::exchange(group.setup, nullptr);
   if (!setup)
     return {};
-  if (auto done = setup(app, settings.plugin_config(group.name)); !done) {
-    return fail("failed to initialize plugin `" + group.name + "`: " + done.error().message);
+  Result<void> done;
+  try {
+    done = setup(app, settings.plugin_config(group.name));
+  } catch (const std::exception& e) {
+    done = fail(e.what());
   }
+  if (!done)
+    return fail("failed to initialize plugin `" + group.name + "`: " + done.error().message);
   return {};
 }
 

@@ -50,6 +50,15 @@ std::optional<Menu> MenuStash::find(const std::string& id) const {
   return it->second;
 }
 
+std::optional<MenuEntry> MenuStash::find_item(const std::string& item_id) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, menu] : menus_) {
+    if (const MenuEntry* entry = vantorel::find_item(menu, item_id))
+      return *entry;
+  }
+  return std::nullopt;
+}
+
 bool MenuStash::contains(const std::string& id) const {
   std::lock_guard lock(mutex_);
   return menus_.contains(id);

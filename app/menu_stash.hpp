@@ -23,6 +23,8 @@ class MenuStash {
   // A copy of the stashed menu.
   std::optional<Menu> find(const std::string& id) const;
   bool contains(const std::string& id) const;
+  // A copy of the entry with the identifier, in whichever stashed menu holds it.
+  std::optional<MenuEntry> find_item(const std::string& item_id) const;
 
  private:
   mutable std::mutex mutex_;

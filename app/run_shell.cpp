@@ -74,7 +74,13 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
     app.registry().add(std::move(group));
   app.set_setup_hook(std::move(config.setup));
 
-  if (auto started = start(app); !started) {
+  Result<void> started = fail("start-up did not run");
+  try {
+    started = start(app);
+  } catch (const std::exception& e) {
+    started = fail(e.what());
+  }
+  if (!started) {
     err << "error while running Vantorel Panel: " << started.error().message << '\n';
     return 101;
   }

@@ -105,9 +105,11 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
     }
   }
 
-  // A position given in the settings is where the window goes, whatever centring would say.
-  if (auto given = settings.position())
-    options.position = *given;
+  // Without centring, a position given in the settings is where the window goes.
+  if (!settings.center) {
+    if (auto given = settings.position())
+      options.position = *given;
+  }
   return options;
 }
 

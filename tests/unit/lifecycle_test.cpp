@@ -27,6 +27,23 @@ TEST(Lifecycle, ClosingTheOnlyWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(shell.err.str(), "");
 }
 
+TEST(Lifecycle, AGroupThatThrowsDoesNotStopTheSequence) {
+  ShellRun shell;
+  auto config = shell.config();
+  CommandGroup throwing;
+  throwing.name = "throwing";
+  throwing.on_event = [](Application&, const LifecycleEvent&) {
+    throw std::runtime_error("a hook that fails on every event");
+  };
+  config.groups.push_back(std::move(throwing));
+  shell.desktop.then([&] { shell.desktop.click_close(1); });
+  EXPECT_EQ(shell.run(std::move(config)), 0);
+  // The recorder, before the throwing group, heard the whole sequence, and the program ended.
+  EXPECT_THAT(shell.events(), ElementsAre("ready", "window main close-requested",
+                                          "window main destroyed", "exit-requested", "exit"));
+  EXPECT_THAT(shell.desktop.calls_starting("quit"), ElementsAre("quit 0"));
+}
+
 TEST(Lifecycle, TerminationSkipsCloseAndExitRequestsAndCleansUpOnceInOrder) {
   ShellRun shell;
   shell.desktop.then([&] { shell.desktop.terminate(); });

@@ -100,6 +100,17 @@ TEST(StartupFailures, EachEndsWithItsMessageAndStatus101) {
          c.groups.push_back(std::move(broken));
        },
        "error while running Vantorel Panel: failed to initialize plugin `x`: no scope\n"},
+      {"group set-up exception",
+       [](ShellConfig& c) {
+         CommandGroup broken;
+         broken.name = "y";
+         broken.setup = [](Application&, const nlohmann::json& config) -> Result<void> {
+           return fail(config.at("scope").get<std::string>());  // null has no "scope": throws
+         };
+         c.groups.push_back(std::move(broken));
+       },
+       "error while running Vantorel Panel: failed to initialize plugin `y`: "
+       "[json.exception.type_error.304] cannot use at() with null\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

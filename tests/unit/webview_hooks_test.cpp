@@ -20,9 +20,11 @@ using ::testing::IsEmpty;
 
 TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   ShellRun shell;
+  auto main = test_window("main");
+  main.center = true;
   auto hidden = test_window("hidden");
   hidden.create = false;
-  shell.windows = {test_window("main"), hidden, test_window("third")};
+  shell.windows = {main, hidden, test_window("third")};
   auto config = shell.config();
   CommandGroup scripted;
   scripted.name = "scripted";
@@ -44,8 +46,12 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   EXPECT_EQ(options->page_scripts[1].frames, desktop::FrameScope::MainFrameOnly);
   ASSERT_EQ(options->scheme_handlers.size(), 1u);
   EXPECT_EQ(options->scheme_handlers[0].first, kAppScheme);
-  // Placement comes from the window settings and the desktop's primary monitor.
-  EXPECT_EQ(shell.desktop.window(1)->settings.label, "main");
+  // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
+  // monitor (1920 x 1080).
+  const desktop::WindowOptions* window = shell.desktop.window(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->settings.label, "main");
+  EXPECT_EQ(window->position, (Position{560, 240}));
 }
 
 TEST(WindowsAtReady, AWindowThatCannotBeMadeEndsTheLoopWith101AndNoExitEvent) {

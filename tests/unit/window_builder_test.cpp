@@ -94,8 +94,15 @@ TEST(WindowPlacement, Table) {
          s.prevent_overflow = false;
        },
        monitor(0, 0, 1280, 720, 1), 1440, 900, std::nullopt},
-      {"x and y given win over centring",
+      {"centring wins over x and y",
        [](WindowSettings& s) {
+         s.x = 15;
+         s.y = 25;
+       },
+       monitor(0, 0, 1920, 1080, 1), 1440, 900, Position{240, 90}},
+      {"x and y without centring place the window",
+       [](WindowSettings& s) {
+         s.center = false;
          s.x = 15;
          s.y = 25;
        },
