@@ -258,11 +258,6 @@ Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOp
   Window* window = find(id);
   if (window == nullptr)
     return fail("the window of the web view does not exist");
-  for (const auto& [other_id, other] : windows_) {
-    if (other->webview() != nullptr && other->webview()->label() == options.label) {
-      return fail("a web view labelled \"" + options.label + "\" already exists");
-    }
-  }
   if (!webkit_version_) {
     log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
   }

@@ -23,8 +23,10 @@ struct Route {
 };
 
 // Written when a web view is created or goes away, read for every request: a read-write lock.
+// Keyed by the web view itself: the engine's page identifier changes when a navigation moves the
+// page to another content process.
 std::shared_mutex routes_mutex;
-std::unordered_map<guint64, Route> routes;
+std::unordered_map<const WebKitWebView*, Route> routes;
 
 std::mutex registered_mutex;
 std::set<std::pair<WebKitWebContext*, std::string>> registered;
@@ -74,9 +76,12 @@ void finish_on_main(FinishJob& job) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Always queued on the default context, never run in place: g_main_context_invoke would run the
+// job on the calling worker whenever the main thread does not own the context at that moment
+// (before the loop starts or after it ends), and WebKit must only be touched on the main thread.
 void post_finish(std::unique_ptr<FinishJob> job) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) noexcept -> gboolean {
         try {
           finish_on_main(*static_cast<FinishJob*>(data));
@@ -171,7 +176,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
     auto delivery = std::make_unique<Delivery>();
     {
       std::shared_lock lock(routes_mutex);
-      auto route = view != nullptr ? routes.find(webkit_web_view_get_page_id(view)) : routes.end();
+      auto route = view != nullptr ? routes.find(view) : routes.end();
       if (route != routes.end()) {
         auto handler = route->second.handlers.find(scheme != nullptr ? scheme : "");
         if (handler != route->second.handlers.end()) {
@@ -231,7 +236,7 @@ void add_route(WebKitWebView* view, std::string label,
   for (auto& [scheme, handler] : handlers)
     route.handlers[scheme] = std::move(handler);
   std::unique_lock lock(routes_mutex);
-  routes[webkit_web_view_get_page_id(view)] = std::move(route);
+  routes[view] = std::move(route);
 }
 
 void remove_route(WebKitWebView* view) {
@@ -239,7 +244,7 @@ void remove_route(WebKitWebView* view) {
   Route old;
   {
     std::unique_lock lock(routes_mutex);
-    auto found = routes.find(webkit_web_view_get_page_id(view));
+    auto found = routes.find(view);
     if (found == routes.end())
       return;
     old = std::move(found->second);

@@ -139,6 +139,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
       g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this),
       g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this),
       g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this),
+      g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this),
   };
 
   if (s.maximized)
@@ -239,6 +240,18 @@ void Window::set_menu(GMenuModel* menu) {
 
 bool Window::visible() const {
   return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) && !iconified();
+}
+
+// GTK gives a window's shortcuts the first look at a key press; the page must get it first, so
+// that a page which handles Ctrl+W itself keeps its window. The web view takes every key and, for
+// the ones the page leaves alone, sends the press through the window once more; only then do the
+// menu's shortcuts and GTK's own key bindings see it.
+gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) noexcept {
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (gtk_window_propagate_key_event(window, event) || gtk_window_activate_key(window, event))
+    return TRUE;
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
 }
 
 void Window::request_close() {

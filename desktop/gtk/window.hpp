@@ -56,6 +56,7 @@ class Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
+  static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
 
   void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);

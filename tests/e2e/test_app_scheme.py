@@ -79,3 +79,4 @@ def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
             # at all shows that it named the page's origin.
             assert result["allow_origin"] is None, key
         assert result["csp"] is None, key
+

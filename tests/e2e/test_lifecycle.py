@@ -20,6 +20,29 @@ def test_closing_the_window_or_quitting_ends_with_status_0(launch, panel, keys):
     assert shell.wait() == 0
 
 
+def test_the_page_sees_keys_before_the_menu_shortcuts(launch, panel):
+    # A page that takes Ctrl+W for itself keeps its window; keys it leaves alone still reach
+    # the menu's shortcuts.
+    panel.serve("/login", """<!doctype html><title>Login</title><body>login<script>
+        document.addEventListener('keydown', e => {
+          if (e.ctrlKey && e.key === 'w') {
+            e.preventDefault();
+            fetch('/took-ctrl-w', { method: 'POST' });
+          }
+        });
+        fetch('/ready', { method: 'POST' });
+    </script></body>""")
+    shell = launch()
+    window = shell.window()
+    panel.wait_for_request("/ready")
+    x11.key(shell.env, window, "ctrl+w")
+    panel.wait_for_request("/took-ctrl-w")
+    time.sleep(1)
+    assert shell.proc.poll() is None
+    x11.key(shell.env, window, "ctrl+q")
+    assert shell.wait() == 0
+
+
 @pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP],
                          ids=["SIGTERM", "SIGINT", "SIGHUP"])
 def test_the_session_ending_ends_with_status_0(launch, panel, number):
