@@ -26,7 +26,7 @@ class GObjectPtr {
   // Adds a reference of its own to an object someone else owns.
   static GObjectPtr ref(T* object) {
     if (object != nullptr)
-      g_object_ref_sink(object);
+      g_object_ref(object);
     return GObjectPtr(object);
   }
 

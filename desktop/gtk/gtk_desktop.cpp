@@ -318,8 +318,11 @@ void GtkDesktop::show_about(const desktop::AboutInfo& info) {
 
 void GtkDesktop::on_menu(const MenuActivation& activation) {
   if (!activation.kind) {
-    if (handlers_.on_menu_item)
-      handlers_.on_menu_item(activation.item_id);
+    // Posted, not called here: what the core does with it may replace this very menu.
+    post_to_main([this, id = activation.item_id] {
+      if (handlers_.on_menu_item)
+        handlers_.on_menu_item(id);
+    });
     return;
   }
   Window* key = key_window();

@@ -64,7 +64,10 @@ std::string accelerator_for(const Shortcut& shortcut) {
     accel += "<Alt>";
   if (shortcut.has(Modifier::Shift))
     accel += "<Shift>";
-  accel += shortcut.key;
+  // GTK names keys ("comma", "plus"), not the characters they type.
+  const guint keyval = gdk_unicode_to_keyval(g_utf8_get_char(shortcut.key.c_str()));
+  const char* name = gdk_keyval_name(keyval);
+  accel += name != nullptr ? name : shortcut.key;
   return accel;
 }
 

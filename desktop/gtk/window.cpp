@@ -167,6 +167,12 @@ void Window::apply_style(const WindowSettings& s) {
   }
   std::string css;
   if (s.transparent) {
+    // Transparent pixels need a visual with an alpha channel, where the screen has one.
+    if (GdkVisual* rgba =
+            gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window_.get())))) {
+      gtk_widget_set_visual(GTK_WIDGET(window_.get()), rgba);
+      gtk_widget_set_app_paintable(GTK_WIDGET(window_.get()), TRUE);
+    }
     css = "* { background-color: transparent; }";
   } else if (s.background_color) {
     css = "* { background-color: " + css_color(*s.background_color) + "; }";
