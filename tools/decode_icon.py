@@ -52,6 +52,22 @@ def paeth(a, b, c):
     return b if pb <= pc else c
 
 
+def predictor(kind, left, up, upper_left):
+    """What PNG filter `kind` (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth) predicts for a byte;
+    None for a kind that does not exist. The encoder in draw_icons.py shares it."""
+    if kind == 0:
+        return 0
+    if kind == 1:
+        return left
+    if kind == 2:
+        return up
+    if kind == 3:
+        return (left + up) // 2
+    if kind == 4:
+        return paeth(left, up, upper_left)
+    return None
+
+
 def unfilter(raw, width, height, bpp=4):
     """Undoes the row filters (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth) of PNG filter method 0."""
     stride = width * bpp
@@ -67,19 +83,10 @@ def unfilter(raw, width, height, bpp=4):
             left = row[i - bpp] if i >= bpp else 0
             up = previous[i]
             upper_left = previous[i - bpp] if i >= bpp else 0
-            if kind == 0:
-                predictor = 0
-            elif kind == 1:
-                predictor = left
-            elif kind == 2:
-                predictor = up
-            elif kind == 3:
-                predictor = (left + up) // 2
-            elif kind == 4:
-                predictor = paeth(left, up, upper_left)
-            else:
+            predicted = predictor(kind, left, up, upper_left)
+            if predicted is None:
                 raise PngError(f"row {y} has unknown filter type {kind}")
-            row[i] = (row[i] + predictor) & 0xFF
+            row[i] = (row[i] + predicted) & 0xFF
         pixels += row
         previous = row
     return bytes(pixels)

@@ -15,6 +15,8 @@ import struct
 import sys
 import zlib
 
+from decode_icon import predictor
+
 NAVY = (0x07, 0x11, 0x1F)
 LIGHT = (0xE6, 0xEE, 0xF8)
 
@@ -90,14 +92,6 @@ def draw(size):
 
 # ---- PNG ----
 
-def _paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
 def _filtered(kind, row, previous):
     """One row under PNG filter `kind` (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth), 4 bytes/pixel."""
     out = bytearray(len(row))
@@ -105,17 +99,7 @@ def _filtered(kind, row, previous):
         left = row[i - 4] if i >= 4 else 0
         up = previous[i]
         upper_left = previous[i - 4] if i >= 4 else 0
-        if kind == 0:
-            predictor = 0
-        elif kind == 1:
-            predictor = left
-        elif kind == 2:
-            predictor = up
-        elif kind == 3:
-            predictor = (left + up) // 2
-        else:
-            predictor = _paeth(left, up, upper_left)
-        out[i] = (value - predictor) & 0xFF
+        out[i] = (value - predictor(kind, left, up, upper_left)) & 0xFF
     return bytes(out)
 
 
