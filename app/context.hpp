@@ -30,7 +30,7 @@ using ContextBuilder = std::function<Result<AppContext>()>;
 
 // The context holds large compiled-in tables, so it is built on a thread with an explicit
 // stack of this size rather than on whatever stack the caller has.
-inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 
 // The line written after the building thread's own report when the build fails.
 inline constexpr const char* kContextPanicLine =

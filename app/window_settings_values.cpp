@@ -39,7 +39,7 @@ Check expected(std::string_view what, const json& value) {
 }
 
 // Places a problem of a part of a value under the name of that part.
-Check inside(std::string where, Check check) {
+Check inside(const std::string& where, Check check) {
   if (check)
     check->where = where + check->where;
   return check;
