@@ -1,3 +1,5 @@
 #include "app/run.hpp"
 
-int main() { vantorel::run(); }
+int main() {
+  vantorel::run();
+}

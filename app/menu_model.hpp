@@ -64,10 +64,10 @@ struct AboutMetadata {
 struct PredefinedItem {
   std::string id;
   PredefinedKind kind = PredefinedKind::Separator;
-  std::optional<std::string> label;        // absent: the kind's default label
-  std::optional<Shortcut> shortcut;        // absent: the kind's default shortcut
+  std::optional<std::string> label;  // absent: the kind's default label
+  std::optional<Shortcut> shortcut;  // absent: the kind's default shortcut
   bool enabled = true;
-  std::optional<AboutMetadata> about;      // About items only
+  std::optional<AboutMetadata> about;  // About items only
 };
 
 struct PlainItem {

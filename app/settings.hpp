@@ -64,8 +64,8 @@ struct AppSection {
 struct FrontendDirectory {
   std::string path;
 };
-using FrontendLocation = std::variant<std::string /* URL */, FrontendDirectory,
-                                      std::vector<std::string> /* files */>;
+using FrontendLocation =
+    std::variant<std::string /* URL */, FrontendDirectory, std::vector<std::string> /* files */>;
 
 struct BuildSection {
   std::optional<std::string> dev_url;

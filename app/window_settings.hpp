@@ -129,7 +129,8 @@ struct WindowSettings {
 
   // The initial position, which exists only when both coordinates are given.
   std::optional<Position> position() const {
-    if (x && y) return Position{*x, *y};
+    if (x && y)
+      return Position{*x, *y};
     return std::nullopt;
   }
 };

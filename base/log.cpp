@@ -16,10 +16,12 @@ Sink installed_sink;
 bool developer_asked_for_records() {
   static const bool asked = [] {
     const char* wanted = g_getenv("G_MESSAGES_DEBUG");
-    if (wanted == nullptr) return false;
+    if (wanted == nullptr)
+      return false;
     g_auto(GStrv) domains = g_strsplit_set(wanted, " ,", -1);
     for (char** d = domains; *d != nullptr; ++d) {
-      if (std::strcmp(*d, "all") == 0 || std::strcmp(*d, kDomain) == 0) return true;
+      if (std::strcmp(*d, "all") == 0 || std::strcmp(*d, kDomain) == 0)
+        return true;
     }
     return false;
   }();
@@ -29,10 +31,14 @@ bool developer_asked_for_records() {
 GLogLevelFlags glib_level(Level level) {
   // GLib's own "error" level aborts the process, so our errors are logged as critical.
   switch (level) {
-    case Level::Error: return G_LOG_LEVEL_CRITICAL;
-    case Level::Warn: return G_LOG_LEVEL_WARNING;
-    case Level::Info: return G_LOG_LEVEL_INFO;
-    case Level::Debug: return G_LOG_LEVEL_DEBUG;
+    case Level::Error:
+      return G_LOG_LEVEL_CRITICAL;
+    case Level::Warn:
+      return G_LOG_LEVEL_WARNING;
+    case Level::Info:
+      return G_LOG_LEVEL_INFO;
+    case Level::Debug:
+      return G_LOG_LEVEL_DEBUG;
   }
   return G_LOG_LEVEL_DEBUG;
 }
@@ -54,7 +60,8 @@ void write(Level level, std::string_view message) {
     sink(level, message);
     return;
   }
-  if (!developer_asked_for_records()) return;
+  if (!developer_asked_for_records())
+    return;
   const std::string text(message);
   const GLogField fields[] = {
       {"GLIB_DOMAIN", kDomain, -1},

@@ -19,9 +19,17 @@ void set_sink(Sink sink);
 
 void write(Level level, std::string_view message);
 
-inline void error(std::string_view message) { write(Level::Error, message); }
-inline void warn(std::string_view message) { write(Level::Warn, message); }
-inline void info(std::string_view message) { write(Level::Info, message); }
-inline void debug(std::string_view message) { write(Level::Debug, message); }
+inline void error(std::string_view message) {
+  write(Level::Error, message);
+}
+inline void warn(std::string_view message) {
+  write(Level::Warn, message);
+}
+inline void info(std::string_view message) {
+  write(Level::Info, message);
+}
+inline void debug(std::string_view message) {
+  write(Level::Debug, message);
+}
 
 }  // namespace vantorel::log

@@ -58,8 +58,8 @@ struct LogicalRect {
 };
 
 struct MonitorInfo {
-  LogicalRect work_area;     // the monitor's usable area in logical points
-  double scale_factor = 1;   // physical pixels per logical point
+  LogicalRect work_area;    // the monitor's usable area in logical points
+  double scale_factor = 1;  // physical pixels per logical point
 };
 
 struct WindowOptions {

@@ -69,7 +69,8 @@ int main(int argc, char** argv) try {
   const fs::path root = argv[1];
   std::vector<Entry> entries;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
-    if (!item.is_regular_file()) continue;
+    if (!item.is_regular_file())
+      continue;
     const std::string key = "/" + fs::relative(item.path(), root).generic_string();
     entries.push_back({key, compress(read_file(item.path()))});
   }
@@ -84,7 +85,8 @@ int main(int argc, char** argv) try {
     out << "// " << entries[i].key << "\nconst unsigned char asset_" << i << "[] = {";
     const std::string& bytes = entries[i].compressed;
     for (size_t j = 0; j < bytes.size(); ++j) {
-      if (j % 16 == 0) out << "\n   ";
+      if (j % 16 == 0)
+        out << "\n   ";
       out << ' ' << static_cast<unsigned>(static_cast<unsigned char>(bytes[j])) << ',';
     }
     out << "\n};\n\n";
@@ -93,7 +95,8 @@ int main(int argc, char** argv) try {
   for (size_t i = 0; i < entries.size(); ++i) {
     out << "    {" << cpp_literal(entries[i].key) << ", asset_" << i << "},\n";
   }
-  if (entries.empty()) out << "    {\"\", {}},\n";
+  if (entries.empty())
+    out << "    {\"\", {}},\n";
   out << "};\n\n}  // namespace\n\n"
          "std::span<const CompressedAsset> compiled_assets() {\n"
       << "  return std::span<const CompressedAsset>(table, " << entries.size() << ");\n"

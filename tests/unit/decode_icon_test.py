@@ -40,7 +40,7 @@ PIXELS = _pixels(SIZE, SIZE)
 
 
 def filtered(kind, row, previous):
-    """Row `kind`-filtered, written out from the PNG specification's definitions."""
+    """Row `kind`-filtered, written out from the definitions in the PNG standard."""
     out = bytearray()
     for i, value in enumerate(row):
         a = row[i - 4] if i >= 4 else 0

@@ -9,7 +9,9 @@ LogCapture::LogCapture() {
   });
 }
 
-LogCapture::~LogCapture() { log::set_sink({}); }
+LogCapture::~LogCapture() {
+  log::set_sink({});
+}
 
 std::vector<LogCapture::Record> LogCapture::records() const {
   std::lock_guard lock(mutex_);
@@ -20,7 +22,8 @@ std::vector<std::string> LogCapture::messages(log::Level level) const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   for (const auto& [l, m] : records_) {
-    if (l == level) out.push_back(m);
+    if (l == level)
+      out.push_back(m);
   }
   return out;
 }
