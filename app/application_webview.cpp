@@ -4,10 +4,9 @@
 #include <glib.h>
 
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/application.hpp"
 #include "base/log.hpp"
@@ -18,19 +17,11 @@
 namespace vantorel {
 namespace {
 
-// The web contexts of the process, one per data directory, with whether web automation was
-// asked for when each was made. Nothing on this desktop acts on the flag; it is kept so that
-// every web view sharing a data directory reports the same answer.
-bool web_automation_for(const std::optional<std::string>& data_directory) {
-  static std::mutex mutex;
-  static std::map<std::optional<std::string>, bool> contexts;
-  std::lock_guard lock(mutex);
-  const auto [it, made] = contexts.try_emplace(data_directory, false);
-  if (made) {
-    const char* wanted = std::getenv(kWebAutomationVariable);
-    it->second = wanted != nullptr && std::string(wanted) == "true";
-  }
-  return it->second;
+// Whether web automation is asked for. The desktop records the answer on the web context it
+// makes for each data directory; nothing on this desktop acts on it.
+bool web_automation_requested() {
+  const char* wanted = std::getenv(kWebAutomationVariable);
+  return wanted != nullptr && std::string_view(wanted) == "true";
 }
 
 bool url_parses(const std::string& url) {
@@ -79,8 +70,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       (*app)->on_web_process_terminated(label);
   };
 
-  auto options =
-      webview_options(settings, std::move(hooks), web_automation_for(settings.data_directory));
+  auto options = webview_options(settings, std::move(hooks), web_automation_requested());
   options.scheme_handlers.emplace_back(
       kAppScheme, make_app_scheme_handler(context_.assets, window_origin(options.url), pool_));
 

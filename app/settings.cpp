@@ -16,11 +16,7 @@ WindowSettings main_window(const AbsoluteUri& panel) {
   window.label = "main";
   // The product's panel is https; builds for tests may point the window at another scheme, which
   // then loads as a custom-scheme URL rather than being mistaken for an external one.
-  if (panel.scheme == "http" || panel.scheme == "https") {
-    window.url = ExternalUrl{panel.text};
-  } else {
-    window.url = CustomSchemeUrl{panel.text};
-  }
+  window.url = classify_webview_url(panel.text);
   window.center = true;
   window.width = 1440;
   window.height = 900;

@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "window/app_scheme.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -189,17 +190,9 @@ gboolean Policies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
 std::string origin_of(const char* url) {
   if (url == nullptr)
     return "This page";
-  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr)
-    return url;
-  std::string origin = url;
-  if (const char* host = g_uri_get_host(uri); host != nullptr && *host != '\0') {
-    origin = std::string(g_uri_get_scheme(uri)) + "://" + host;
-    if (g_uri_get_port(uri) != -1)
-      origin += ":" + std::to_string(g_uri_get_port(uri));
-  }
-  g_uri_unref(uri);
-  return origin;
+  // The same origin the shell's scheme answers allow; a page without one is named by its URL.
+  std::string origin = window_origin(url);
+  return origin == "null" ? std::string(url) : origin;
 }
 
 }  // namespace vantorel::gtk

@@ -47,11 +47,6 @@ GdkRGBA to_rgba(const Color& color) {
   return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
 }
 
-// A URL the page-load hook can be given: present and well formed.
-bool usable_url(const char* uri) {
-  return uri != nullptr && g_uri_is_valid(uri, G_URI_FLAGS_NONE, nullptr);
-}
-
 }  // namespace
 
 std::optional<std::string> webkit_runtime_version() {
@@ -166,12 +161,12 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
   try {
     if (event == WEBKIT_LOAD_COMMITTED) {
       const char* uri = webkit_web_view_get_uri(view);
-      if (usable_url(uri) && self->options_.on_page_load) {
+      if (uri != nullptr && self->options_.on_page_load) {
         self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
       }
     } else if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
-      if (usable_url(uri) && self->options_.on_page_load) {
+      if (uri != nullptr && self->options_.on_page_load) {
         self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
       }
     }
