@@ -1,13 +1,12 @@
 // The window and web view side of the application: making them at ready, and what their hooks
 // do (navigation decisions, page loads with the pending script queue, crashes of the web
 // content process).
-#include <glib.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/absolute_uri.hpp"
 #include "app/application.hpp"
 #include "base/log.hpp"
 #include "window/app_scheme.hpp"
@@ -25,7 +24,7 @@ bool web_automation_requested() {
 }
 
 bool url_parses(const std::string& url) {
-  return g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr) != FALSE;
+  return parse_absolute_uri(url).ok();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace vantorel {
@@ -42,9 +43,12 @@ MenuEntry item(PredefinedKind kind) {
   return predefined(kind);
 }
 
-Submenu submenu(std::string id, std::string title, std::vector<MenuEntry> entries) {
+// A submenu of entries made before it: its counter identifier is drawn after theirs, whatever
+// order the compiler evaluates the arguments in, since it is drawn here in the body.
+Submenu submenu(std::string title, std::vector<MenuEntry> entries,
+                std::optional<std::string> fixed_id = std::nullopt) {
   Submenu menu;
-  menu.id = std::move(id);
+  menu.id = fixed_id ? std::move(*fixed_id) : next_menu_id();
   menu.title = std::move(title);
   menu.entries = std::move(entries);
   return menu;
@@ -169,23 +173,25 @@ Result<Menu> build_default_menu(const PackageIdentity& identity, const SettingsR
   about_item.about = std::move(about);
 
   // Items carry no label or shortcut of their own: the kind's defaults apply. Only the Window
-  // and Help submenus get fixed identifiers, so the desktop can find them in any menu.
+  // and Help submenus get fixed identifiers, so the desktop can find them in any menu. Each
+  // submenu is made after its items and the menu after its submenus, so counter identifiers
+  // follow that order (the elements of a braced list are made from left to right).
   using K = PredefinedKind;
   Menu menu;
-  menu.id = next_menu_id();
-  menu.entries.push_back(
-      submenu(next_menu_id(), identity.name,
+  menu.entries = {
+      submenu(identity.name,
               {std::move(about_item), item(K::Separator), item(K::Services), item(K::Separator),
-               item(K::Hide), item(K::HideOthers), item(K::Separator), item(K::Quit)}));
-  menu.entries.push_back(submenu(next_menu_id(), "File", {item(K::CloseWindow)}));
-  menu.entries.push_back(submenu(next_menu_id(), "Edit",
-                                 {item(K::Undo), item(K::Redo), item(K::Separator), item(K::Cut),
-                                  item(K::Copy), item(K::Paste), item(K::SelectAll)}));
-  menu.entries.push_back(submenu(next_menu_id(), "View", {item(K::Fullscreen)}));
-  menu.entries.push_back(
-      submenu(kWindowSubmenuId, "Window",
-              {item(K::Minimize), item(K::Maximize), item(K::Separator), item(K::CloseWindow)}));
-  menu.entries.push_back(submenu(kHelpSubmenuId, "Help", {}));
+               item(K::Hide), item(K::HideOthers), item(K::Separator), item(K::Quit)}),
+      submenu("File", {item(K::CloseWindow)}),
+      submenu("Edit", {item(K::Undo), item(K::Redo), item(K::Separator), item(K::Cut),
+                       item(K::Copy), item(K::Paste), item(K::SelectAll)}),
+      submenu("View", {item(K::Fullscreen)}),
+      submenu("Window",
+              {item(K::Minimize), item(K::Maximize), item(K::Separator), item(K::CloseWindow)},
+              kWindowSubmenuId),
+      submenu("Help", {}, kHelpSubmenuId),
+  };
+  menu.id = next_menu_id();
   return menu;
 }
 

@@ -22,6 +22,23 @@ Check member(const json& value, WindowSettings& settings) {
   return read(value, settings.*Member);
 }
 
+// A width or height; an optional one may be null, which leaves it unset.
+template <auto Member>
+Check length(const json& value, WindowSettings& settings) {
+  auto& out = settings.*Member;
+  if constexpr (requires { out.reset(); }) {
+    if (value.is_null()) {
+      out.reset();
+      return std::nullopt;
+    }
+  }
+  double number = 0;
+  if (auto check = json_values::read_length(value, number))
+    return check;
+  out = number;
+  return std::nullopt;
+}
+
 Check proxy_url(const json& value, WindowSettings& settings) {
   std::optional<std::string> text;
   if (auto check = read(value, text))
@@ -57,12 +74,12 @@ constexpr KeyRow kKeys[] = {
     {"center", member<&W::center>},
     {"x", member<&W::x>},
     {"y", member<&W::y>},
-    {"width", member<&W::width>},
-    {"height", member<&W::height>},
-    {"minWidth", member<&W::min_width>},
-    {"minHeight", member<&W::min_height>},
-    {"maxWidth", member<&W::max_width>},
-    {"maxHeight", member<&W::max_height>},
+    {"width", length<&W::width>},
+    {"height", length<&W::height>},
+    {"minWidth", length<&W::min_width>},
+    {"minHeight", length<&W::min_height>},
+    {"maxWidth", length<&W::max_width>},
+    {"maxHeight", length<&W::max_height>},
     {"preventOverflow", member<&W::prevent_overflow>},
     {"resizable", member<&W::resizable>},
     {"maximizable", member<&W::maximizable>},

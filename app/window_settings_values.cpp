@@ -150,7 +150,26 @@ Check read(const json& value, bool& out) {
 Check read(const json& value, double& out) {
   if (!value.is_number())
     return expected("a number", value);
-  out = value.get<double>();
+  // Every number of the window settings is a length or a position in logical points. Far past
+  // any screen, a value is a mistake, and it would overflow the desktop's integer pixels.
+  const double number = value.get<double>();
+  if (!std::isfinite(number) || std::fabs(number) > kMaxPoints) {
+    return Problem{"", "must be a number from -" + std::to_string(kMaxPoints) + " to " +
+                           std::to_string(kMaxPoints) + ", got " + quoted(value)};
+  }
+  out = number;
+  return std::nullopt;
+}
+
+Check read_length(const json& value, double& out) {
+  double number = 0;
+  if (auto check = read(value, number))
+    return check;
+  if (number < 0) {
+    return Problem{
+        "", "must be a number from 0 to " + std::to_string(kMaxPoints) + ", got " + quoted(value)};
+  }
+  out = number;
   return std::nullopt;
 }
 

@@ -31,8 +31,14 @@ std::string quoted(const json& value);
 // "a string", "a number", "an array", ...
 std::string describe(const json& value);
 
+// Lengths and positions are finite and at most this many logical points from zero.
+inline constexpr int kMaxPoints = 100000;
+
 Check read(const json& value, bool& out);
+// A position or offset: from -kMaxPoints to kMaxPoints.
 Check read(const json& value, double& out);
+// A width or height: from 0 to kMaxPoints.
+Check read_length(const json& value, double& out);
 Check read(const json& value, std::string& out);
 Check read(const json& value, std::uint8_t& out);
 Check read(const json& value, std::uint32_t& out);

@@ -1,10 +1,3 @@
-# Fails configuration unless the text is an absolute URL (a scheme, ":" and more, no spaces).
-function(vantorel_check_absolute_url url what)
-  if(NOT url MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:[^ \t\r\n\"\\\\]+$")
-    message(FATAL_ERROR "${what} must be an absolute URL, such as https://panel.example.com/login; got \"${url}\"")
-  endif()
-endfunction()
-
 # vantorel_add_product(NAME PANEL_URL url FRONTEND_DIR dir)
 #
 # Builds one executable of the shell with its own compiled-in panel URL and asset store. The
@@ -12,14 +5,22 @@ endfunction()
 # Also makes NAME_data, the library of that build's compiled-in data, for tests to link.
 function(vantorel_add_product name)
   cmake_parse_arguments(ARG "" "PANEL_URL;FRONTEND_DIR" "" ${ARGN})
-  vantorel_check_absolute_url("${ARG_PANEL_URL}" "The panel URL of ${name}")
   if(NOT IS_DIRECTORY "${ARG_FRONTEND_DIR}")
     message(FATAL_ERROR "The front-end directory of ${name} does not exist: ${ARG_FRONTEND_DIR}")
   endif()
 
   set(gen "${CMAKE_CURRENT_BINARY_DIR}/${name}_generated")
-  set(VANTOREL_GENERATED_PANEL_URL "${ARG_PANEL_URL}")
-  configure_file("${CMAKE_SOURCE_DIR}/app/build_config.cpp.in" "${gen}/build_config.cpp" @ONLY)
+  # The URL travels in a file, so no quoting rule of CMake or of a shell can change it. The
+  # generator refuses a URL that the program would refuse at start-up, which stops the build.
+  # Copied only when it differs, so configuring again rebuilds nothing.
+  file(WRITE "${gen}/panel_url.txt.in" "${ARG_PANEL_URL}")
+  configure_file("${gen}/panel_url.txt.in" "${gen}/panel_url.txt" COPYONLY)
+  add_custom_command(
+    OUTPUT "${gen}/build_config.cpp"
+    COMMAND vantorel_write_build_config "${gen}/panel_url.txt" "${gen}/build_config.cpp"
+    DEPENDS vantorel_write_build_config "${gen}/panel_url.txt"
+    COMMENT "Checking and compiling in the panel URL of ${name}"
+    VERBATIM)
 
   file(GLOB_RECURSE frontend_files CONFIGURE_DEPENDS "${ARG_FRONTEND_DIR}/*")
   add_custom_command(

@@ -6,15 +6,12 @@
 #include <string_view>
 #include <utility>
 
+#include "app/absolute_uri.hpp"
 #include "window/asset_lookup.hpp"
 #include "window/schemes.hpp"
 
 namespace vantorel {
 namespace {
-
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
 
 // The default ports of the schemes whose origins browsers write without them.
 int default_port(std::string_view scheme) {
@@ -44,28 +41,23 @@ std::string_view path_of(std::string_view uri) {
 }  // namespace
 
 std::string window_origin(const std::string& first_url) {
-  std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(first_url.c_str(), G_URI_FLAGS_NONE, nullptr));
-  if (!uri)
-    return "null";
-  const std::string scheme = g_uri_get_scheme(uri.get());
-  const char* host = g_uri_get_host(uri.get());
-  if (scheme == "data" || host == nullptr || *host == '\0')
+  auto uri = parse_absolute_uri(first_url);
+  if (!uri || uri->scheme == "data" || uri->host.value_or("").empty())
     return "null";
 
   // Written as the page's engine writes the Origin header, so that the engine accepts the
   // Access-Control-Allow-Origin made from it: web schemes have lower-case hosts and drop their
   // default port, and IPv6 literals keep their brackets.
-  std::string host_text = host;
-  if (is_special(scheme)) {
-    g_autofree char* lower = g_ascii_strdown(host, -1);
+  std::string host_text = *uri->host;
+  if (is_special(uri->scheme)) {
+    g_autofree char* lower = g_ascii_strdown(host_text.c_str(), -1);
     host_text = lower;
   }
   if (host_text.find(':') != std::string::npos)
     host_text = "[" + host_text + "]";
-  std::string origin = scheme + "://" + host_text;
-  const int port = g_uri_get_port(uri.get());
-  if (port != -1 && port != default_port(scheme))
-    origin += ":" + std::to_string(port);
+  std::string origin = uri->scheme + "://" + host_text;
+  if (uri->port != -1 && uri->port != default_port(uri->scheme))
+    origin += ":" + std::to_string(uri->port);
   return origin;
 }
 

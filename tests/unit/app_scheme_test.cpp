@@ -203,6 +203,10 @@ TEST(WindowOrigin, IsSchemeHostAndExplicitPortOrNull) {
       // Written as the engine writes a page's origin: lower-case host, no default port.
       {"HTTPS://Panel.Example.COM:443/x", "https://panel.example.com"},
       {"http://panel.example:80/", "http://panel.example"},
+      // Escapes that are not UTF-8 or not escapes at all, as the engine keeps them.
+      {"https://panel.vantorel.com/?q=%FF", "https://panel.vantorel.com"},
+      {"https://panel.vantorel.com/100%", "https://panel.vantorel.com"},
+      {"https://panel.vantorel.com/#frag%zz", "https://panel.vantorel.com"},
       {"data:text/html,<p>hi</p>", "null"},
       {"about:blank", "null"},
       {"file:///tmp/page.html", "null"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <numeric>
 #include <set>
 #include <string>
 #include <variant>
@@ -150,6 +151,24 @@ TEST(DefaultMenu, GivesEveryOtherEntryAFreshCounterIdentifier) {
   const unsigned long a = std::stoul(next_menu_id());
   const unsigned long b = std::stoul(next_menu_id());
   EXPECT_EQ(b, a + 1);
+}
+
+TEST(DefaultMenu, DrawsIdentifiersForItemsThenTheirSubmenuThenTheMenu) {
+  // About is made before the menu is built; every other entry in the order of making.
+  const unsigned long before = std::stoul(next_menu_id());
+  const Menu menu = default_menu();
+  std::vector<unsigned long> drawn;
+  for (const MenuEntry& entry : menu.entries) {
+    const auto& submenu = std::get<Submenu>(entry);
+    for (const MenuEntry& child : submenu.entries)
+      drawn.push_back(std::stoul(std::get<PredefinedItem>(child).id));
+    if (submenu.id != kWindowSubmenuId && submenu.id != kHelpSubmenuId)
+      drawn.push_back(std::stoul(submenu.id));
+  }
+  drawn.push_back(std::stoul(menu.id));
+  std::vector<unsigned long> expected(drawn.size());
+  std::iota(expected.begin(), expected.end(), before + 1);
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST(DefaultMenu, AboutCarriesNameVersionAndTheBundlesCopyrightAndPublisher) {

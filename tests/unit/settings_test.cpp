@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "app/package_identity.hpp"
 #include "app/settings.hpp"
 
@@ -114,24 +117,36 @@ TEST(SettingsRecord, PanelUrlOfAnotherSchemeIsACustomSchemeUrl) {
             WebviewUrl(CustomSchemeUrl{"vantorel://localhost/index.html"}));
 }
 
-TEST(SettingsRecord, PanelUrlThatDoesNotParseFails) {
-  struct Case {
-    const char* url;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"", "not absolute"},
-      {"panel.example.com/login", "not absolute"},
-      {"https://panel.example.com:99999/login", "out of range"},
-      {"https://panel.example.com/%zz", "%-encoding"},
-  };
-  for (const auto& c : cases) {
-    auto record = vantorel_settings(c.url);
-    ASSERT_FALSE(record.ok()) << c.url;
-    EXPECT_THAT(record.error().message, StartsWith(std::string("the panel URL \"") + c.url +
-                                                   "\" is not an absolute URL: "));
-    EXPECT_THAT(record.error().message, HasSubstr(c.reason));
+// The table the build's panel URL gate reads too: what builds must also start.
+TEST(SettingsRecord, PanelUrlTableOfTheBuildGate) {
+  std::ifstream table(VANTOREL_SOURCE_DIR "/tests/fixtures/panel_urls.txt");
+  ASSERT_TRUE(table) << "the panel URL table is missing";
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    const auto tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos)
+      continue;
+    ++rows;
+    const std::string verdict = line.substr(0, tab);
+    const std::string url = line.substr(tab + 1);
+    auto record = vantorel_settings(url);
+    if (verdict == "accepted") {
+      ASSERT_TRUE(record.ok()) << url << ": " << record.error().message;
+      // Loaded byte for byte, never decoded and written again.
+      const WebviewUrl& loaded = record->app.windows.front().url;
+      const std::string* text = std::get_if<ExternalUrl>(&loaded)
+                                    ? &std::get<ExternalUrl>(loaded).url
+                                    : &std::get<CustomSchemeUrl>(loaded).url;
+      EXPECT_EQ(*text, url);
+      EXPECT_EQ(record->build.dev_url, url);
+    } else {
+      ASSERT_EQ(verdict, "refused");
+      ASSERT_FALSE(record.ok()) << url;
+      EXPECT_THAT(record.error().message,
+                  StartsWith("the panel URL \"" + url + "\" is not an absolute URL: "));
+    }
   }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(PackageIdentity, OfThisApplication) {

@@ -142,20 +142,27 @@ TEST(PageLoads, GroupsHearLoadsInOrderAndThePendingQueueRunsOnceAtTheFirstCommit
     EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
                 ElementsAre("evaluate_script 1 queued(1)", "evaluate_script 1 queued(2)",
                             "evaluate_script 1 direct()"));
-    // A URL that does not parse reaches no group.
+    // URLs the engine loads as they are reach the groups unchanged; one that does not parse
+    // reaches none.
+    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/?q=%FF");
+    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/100%#frag%zz");
     shell.desktop.page_load(1, PageLoadEvent::Finished, "not a url");
     EXPECT_FALSE(shell.app->evaluate_script("nobody", "x()"));
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(std::move(config)), 0);
-  EXPECT_THAT(std::vector<std::string>(shell.journal->begin(), shell.journal->begin() + 6),
+  EXPECT_THAT(std::vector<std::string>(shell.journal->begin(), shell.journal->begin() + 10),
               ElementsAre("first main started http://127.0.0.1:9/login",
                           "second main started http://127.0.0.1:9/login",
                           "first main finished http://127.0.0.1:9/login",
                           "second main finished http://127.0.0.1:9/login",
                           "first main started http://127.0.0.1:9/next",
-                          "second main started http://127.0.0.1:9/next"));
-  EXPECT_EQ(shell.journal->at(6), "exit");
+                          "second main started http://127.0.0.1:9/next",
+                          "first main finished http://127.0.0.1:9/?q=%FF",
+                          "second main finished http://127.0.0.1:9/?q=%FF",
+                          "first main finished http://127.0.0.1:9/100%#frag%zz",
+                          "second main finished http://127.0.0.1:9/100%#frag%zz"));
+  EXPECT_EQ(shell.journal->at(10), "exit");
 }
 
 TEST(Navigation, TheFirstRefusalInRegistryOrderCancelsAndUnparsableUrlsPass) {

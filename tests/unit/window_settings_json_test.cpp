@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/window_settings_json.hpp"
 
 namespace vantorel {
@@ -344,6 +346,16 @@ TEST(WindowSettingsJson, BadInputNamesTheKeyAndTheProblem) {
       {R"({"scrollBarStyle": "fluent-overlay"})",
        "window settings: \"scrollBarStyle\" must be \"default\" or \"fluentOverlay\", got "
        "\"fluent-overlay\""},
+      // Lengths and positions far past any screen would overflow the desktop's pixels.
+      {R"({"width": 1e12})",
+       "window settings: \"width\" must be a number from -100000 to 100000, got 1000000000000.0"},
+      {R"({"min-height": -1})",
+       "window settings: \"min-height\" must be a number from 0 to 100000, got -1"},
+      {R"({"x": -100001})",
+       "window settings: \"x\" must be a number from -100000 to 100000, got -100001"},
+      {R"({"trafficLightPosition": {"x": 12, "y": 1e300}})",
+       "window settings: \"trafficLightPosition.y\" must be a number from -100000 to 100000, got "
+       "1e+300"},
       {R"({"proxyUrl": "127.0.0.1:1080"})",
        "window settings: \"proxyUrl\" must be an absolute URL, got \"127.0.0.1:1080\" (URI is "
        "not absolute, and no base URI was provided)"},
@@ -360,6 +372,14 @@ TEST(WindowSettingsJson, MalformedTextIsAnErrorNotAnException) {
     auto settings = read_window_settings(std::string_view(text));
     ASSERT_FALSE(settings.ok()) << text;
     EXPECT_THAT(settings.error().message, StartsWith("window settings: malformed JSON: ")) << text;
+  }
+  // Numbers that JSON text cannot spell can reach the reader through the JSON overload.
+  for (const double number :
+       {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    auto settings = read_window_settings(json{{"height", number}});
+    ASSERT_FALSE(settings.ok());
+    EXPECT_THAT(settings.error().message,
+                StartsWith("window settings: \"height\" must be a number from -100000 to 100000"));
   }
   // Strings that are not UTF-8 can reach the reader through the JSON overload; the error text
   // still comes out.
