@@ -70,8 +70,10 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   };
 
   auto options = webview_options(settings, std::move(hooks), web_automation_requested());
-  options.scheme_handlers.emplace_back(
-      kAppScheme, make_app_scheme_handler(context_.assets, window_origin(options.url), pool_));
+  // The app scheme answers from the URI alone, so it never reads a request's body.
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      kAppScheme, make_app_scheme_handler(context_.assets, window_origin(options.url), pool_),
+      desktop::RequestBody::Ignored});
 
   if (auto made = desktop_.create_webview(*id, std::move(options)); !made) {
     // Forget the window before releasing it, so its destruction raises no exit request.

@@ -44,8 +44,8 @@ struct WorkerPool::Impl {
       {
         std::unique_lock lock(mutex);
         wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (jobs.empty())
-          return;  // stopping, and every job has run
+        if (stopping)
+          return;
         job = std::move(jobs.front());
         jobs.pop_front();
       }
@@ -54,27 +54,35 @@ struct WorkerPool::Impl {
   }
 };
 
-WorkerPool::WorkerPool() : impl_(std::make_unique<Impl>()) {}
+WorkerPool::WorkerPool() : impl_(std::make_shared<Impl>()) {}
 
 WorkerPool::~WorkerPool() {
+  // Dropped jobs are destroyed outside the lock: what they hold may reply on destruction.
+  std::deque<std::function<void()>> dropped;
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
+    dropped.swap(impl_->jobs);
+    threads.swap(impl_->threads);
   }
   impl_->wake.notify_all();
-  // Waits for every job already spawned, so no job outlives what it captured from its owner.
-  for (auto& thread : impl_->threads)
-    thread.join();
+  // A running job may wait on something outside the process (a launched program, say); exit
+  // must not wait with it. Each thread keeps the queue alive until its job returns.
+  for (auto& thread : threads)
+    thread.detach();
 }
 
 void WorkerPool::spawn(std::function<void()> job) {
   std::string failure;
   {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping)
+      return;
     // The threads are made with the first job, so none exists during start-up.
     try {
       while (impl_->threads.size() < kThreads)
-        impl_->threads.emplace_back([impl = impl_.get()] { impl->work(); });
+        impl_->threads.emplace_back([impl = impl_] { impl->work(); });
     } catch (const std::system_error& e) {
       failure = e.what();
     }

@@ -43,6 +43,17 @@ using Responder = std::function<void(SchemeResponse)>;
 using SchemeHandler =
     std::function<void(const std::string& webview_label, SchemeRequest request, Responder respond)>;
 
+// Whether a scheme's handler reads request bodies. The body of a request to a scheme that
+// ignores them is never read.
+enum class RequestBody { Ignored, Read };
+
+// One scheme of a web view: its word, its handler, and whether the handler reads bodies.
+struct SchemeEndpoint {
+  std::string scheme;
+  SchemeHandler handler;
+  RequestBody body = RequestBody::Ignored;
+};
+
 enum class FrameScope { MainFrameOnly, AllFrames };
 
 struct PageScript {
@@ -73,7 +84,7 @@ struct WebviewOptions {
   // Installed at document start, in this order.
   std::vector<PageScript> page_scripts;
   // One handler per scheme word.
-  std::vector<std::pair<std::string, SchemeHandler>> scheme_handlers;
+  std::vector<SchemeEndpoint> scheme_handlers;
   // What pages post on the "ipc" message channel: the posting page's URL and the text.
   std::function<void(const std::string& url, const std::string& message)> on_message;
   std::function<NavigationDecision(const std::string& url)> on_navigation;

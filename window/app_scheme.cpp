@@ -86,12 +86,13 @@ desktop::SchemeResponse answer_app_request(const AssetStore& store,
 
 desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
                                                WorkerPool& pool) {
-  return [&store, &pool, origin = std::move(window_origin)](const std::string& /*webview_label*/,
-                                                            desktop::SchemeRequest request,
-                                                            desktop::Responder respond) {
+  return [store, &pool, origin = std::move(window_origin)](const std::string& /*webview_label*/,
+                                                           desktop::SchemeRequest request,
+                                                           desktop::Responder respond) {
     // Decompressing and typing happen off the main thread; the desktop finishes the request on
-    // its main thread when the responder is called.
-    pool.spawn([&store, origin, request = std::move(request), respond = std::move(respond)] {
+    // its main thread when the responder is called. The job owns copies of what it reads (the
+    // store is a view of the compiled-in tables), since the pool never waits for it at exit.
+    pool.spawn([store, origin, request = std::move(request), respond = std::move(respond)] {
       respond(answer_app_request(store, origin, request));
     });
   };

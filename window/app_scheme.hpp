@@ -23,8 +23,8 @@ desktop::SchemeResponse answer_app_request(const AssetStore& store,
                                            const desktop::SchemeRequest& request);
 
 // The app scheme's handler for one web view. Each request is answered on the worker pool and
-// handed to its responder from there. The store and the pool must outlive the handler; both
-// live as long as the application.
+// handed to its responder from there. The pool must outlive the handler; the store's entries
+// (compiled-in data) must outlive every job.
 desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
                                                WorkerPool& pool);
 

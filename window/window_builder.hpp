@@ -20,7 +20,7 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
 // What the core contributes to a web view besides the settings.
 struct WebviewHooks {
   std::vector<desktop::PageScript> page_scripts;  // after the message-channel script
-  std::vector<std::pair<std::string, desktop::SchemeHandler>> scheme_handlers;
+  std::vector<desktop::SchemeEndpoint> scheme_handlers;
   std::function<void(const std::string& url, const std::string& message)> on_message;
   std::function<desktop::NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(desktop::PageLoadEvent, const std::string& url)> on_page_load;

@@ -19,7 +19,7 @@ namespace {
 
 struct Route {
   std::string label;
-  std::map<std::string, desktop::SchemeHandler> handlers;
+  std::map<std::string, desktop::SchemeEndpoint> endpoints;
 };
 
 // Written when a web view is created or goes away, read for every request: a read-write lock.
@@ -133,6 +133,7 @@ desktop::Headers request_headers(WebKitURISchemeRequest* request) {
 
 struct Delivery {
   desktop::SchemeHandler handler;
+  desktop::RequestBody body_use = desktop::RequestBody::Ignored;
   std::string label;
   desktop::SchemeRequest request;
   GObjectPtr<WebKitURISchemeRequest> webkit_request;
@@ -178,9 +179,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
       std::shared_lock lock(routes_mutex);
       auto route = view != nullptr ? routes.find(view) : routes.end();
       if (route != routes.end()) {
-        auto handler = route->second.handlers.find(scheme != nullptr ? scheme : "");
-        if (handler != route->second.handlers.end()) {
-          delivery->handler = handler->second;
+        auto endpoint = route->second.endpoints.find(scheme != nullptr ? scheme : "");
+        if (endpoint != route->second.endpoints.end()) {
+          delivery->handler = endpoint->second.handler;
+          delivery->body_use = endpoint->second.body;
           delivery->label = route->second.label;
         }
       }
@@ -195,20 +197,25 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
     delivery->request.headers = request_headers(request);
     delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
 
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    if (body == nullptr) {
+    if (delivery->body_use == desktop::RequestBody::Ignored) {
+      deliver(*delivery);
+      return;
+    }
+    // A new reference to the body's stream, or none for a request without a body.
+    auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!body) {
       deliver(*delivery);
       return;
     }
     // The body arrives as a stream that may not be complete yet: collect it without blocking
-    // the main loop, then hand the whole request over.
-    GOutputStream* sink = g_memory_output_stream_new_resizable();
+    // the main loop, then hand the whole request over. The running splice holds its own
+    // references to both streams.
+    auto sink = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
     g_output_stream_splice_async(
-        sink, body,
+        sink.get(), body.get(),
         static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
                                               G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
         G_PRIORITY_DEFAULT, nullptr, on_body_read, delivery.release());
-    g_object_unref(sink);  // the running splice keeps its own reference
   } catch (const std::exception& e) {
     log::error(std::string("a scheme request could not be routed: ") + e.what());
     finish_with_error(request, "The shell could not route this request");
@@ -231,10 +238,12 @@ void register_scheme(WebKitWebContext* context, const std::string& scheme) {
 }
 
 void add_route(WebKitWebView* view, std::string label,
-               std::vector<std::pair<std::string, desktop::SchemeHandler>> handlers) {
+               std::vector<desktop::SchemeEndpoint> endpoints) {
   Route route{std::move(label), {}};
-  for (auto& [scheme, handler] : handlers)
-    route.handlers[scheme] = std::move(handler);
+  for (auto& endpoint : endpoints) {
+    std::string scheme = endpoint.scheme;
+    route.endpoints[scheme] = std::move(endpoint);
+  }
   std::unique_lock lock(routes_mutex);
   routes[view] = std::move(route);
 }

@@ -20,9 +20,10 @@ namespace vantorel::gtk {
 void register_scheme(WebKitWebContext* context, const std::string& scheme);
 
 // Routes the web view's requests to its handlers (one per scheme word), naming the web view by
-// its label. Replaces an earlier route of the same web view.
+// its label. Replaces an earlier route of the same web view. A request's body is read, without
+// blocking the main loop, only for a scheme whose handler reads bodies.
 void add_route(WebKitWebView* view, std::string label,
-               std::vector<std::pair<std::string, desktop::SchemeHandler>> handlers);
+               std::vector<desktop::SchemeEndpoint> endpoints);
 void remove_route(WebKitWebView* view);
 
 }  // namespace vantorel::gtk

@@ -70,8 +70,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 
   WebKitWebContext* context = web_context_for(
       WebContextRequest{o.data_directory, o.incognito, o.web_automation}, application_id);
-  for (const auto& [scheme, handler] : o.scheme_handlers)
-    register_scheme(context, scheme);
+  for (const auto& endpoint : o.scheme_handlers)
+    register_scheme(context, endpoint.scheme);
 
   self->content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // The message channel: connect before registering, so no message can slip past.

@@ -45,7 +45,8 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   EXPECT_EQ(options->page_scripts[1].source, "(function () { window.__group = 1; })();");
   EXPECT_EQ(options->page_scripts[1].frames, desktop::FrameScope::MainFrameOnly);
   ASSERT_EQ(options->scheme_handlers.size(), 1u);
-  EXPECT_EQ(options->scheme_handlers[0].first, kAppScheme);
+  EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
+  EXPECT_EQ(options->scheme_handlers[0].body, desktop::RequestBody::Ignored);
   // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
   // monitor (1920 x 1080).
   const desktop::WindowOptions* window = shell.desktop.window(1);

@@ -174,10 +174,10 @@ TEST(WebviewOptions, ScriptsHooksAndSettings) {
   WebviewHooks hooks;
   hooks.page_scripts = {{"first();", desktop::FrameScope::MainFrameOnly},
                         {"second();", desktop::FrameScope::AllFrames}};
-  hooks.scheme_handlers.emplace_back(
+  hooks.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel", [&](const std::string& label, desktop::SchemeRequest, desktop::Responder) {
         calls.push_back("scheme " + label);
-      });
+      }});
   hooks.on_navigation = [&](const std::string& url) {
     calls.push_back("navigate " + url);
     return desktop::NavigationDecision::Refuse;
@@ -200,8 +200,8 @@ TEST(WebviewOptions, ScriptsHooksAndSettings) {
   EXPECT_EQ(options.page_scripts[2].frames, desktop::FrameScope::AllFrames);
 
   ASSERT_EQ(options.scheme_handlers.size(), 1u);
-  EXPECT_EQ(options.scheme_handlers[0].first, "vantorel");
-  options.scheme_handlers[0].second("panel", {}, {});
+  EXPECT_EQ(options.scheme_handlers[0].scheme, "vantorel");
+  options.scheme_handlers[0].handler("panel", {}, {});
   EXPECT_EQ(options.on_navigation("https://a.example/"), desktop::NavigationDecision::Refuse);
   options.on_message("https://a.example/", "hi");
   options.on_page_load(desktop::PageLoadEvent::Started, "https://a.example/");

@@ -1,0 +1,109 @@
+#include "tests/gtk/gtk_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vantorel::gtk {
+namespace {
+
+constexpr gint64 kHangGuardMicroseconds = 60 * G_USEC_PER_SEC;
+constexpr gint64 kIdleMicroseconds = G_USEC_PER_SEC / 2;
+
+// The watch hooks the construction and finalisation of the two stream base classes. Hooked
+// before any stream class exists, every stream class inherits the hooks or chains up to them, so
+// each stream object passes through both exactly once.
+struct Hooked {
+  GType base;
+  void (*constructed)(GObject*);
+  void (*finalize)(GObject*);
+};
+Hooked hooked[2];
+std::map<GType, long> live;
+GMutex live_mutex;  // streams are also made and finalised on the engine's threads
+
+Hooked& hooks_of(GObject* object) {
+  return g_type_is_a(G_OBJECT_TYPE(object), hooked[0].base) ? hooked[0] : hooked[1];
+}
+
+void counting_constructed(GObject* object) {
+  {
+    g_mutex_lock(&live_mutex);
+    ++live[G_OBJECT_TYPE(object)];
+    g_mutex_unlock(&live_mutex);
+  }
+  if (auto chain = hooks_of(object).constructed)
+    chain(object);
+}
+
+void counting_finalize(GObject* object) {
+  {
+    g_mutex_lock(&live_mutex);
+    --live[G_OBJECT_TYPE(object)];
+    g_mutex_unlock(&live_mutex);
+  }
+  hooks_of(object).finalize(object);
+}
+
+void install_watch() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  const GType bases[] = {G_TYPE_INPUT_STREAM, G_TYPE_OUTPUT_STREAM};
+  for (int i = 0; i < 2; ++i) {
+    auto* klass = G_OBJECT_CLASS(g_type_class_ref(bases[i]));
+    hooked[i] = Hooked{bases[i], klass->constructed, klass->finalize};
+    klass->constructed = counting_constructed;
+    klass->finalize = counting_finalize;
+  }
+}
+
+}  // namespace
+
+ScopedGtkTest::ScopedGtkTest() {
+  if (!gtk_init_check(nullptr, nullptr))
+    ADD_FAILURE() << "no display: run this test under an X server";
+  install_watch();
+  g_mutex_lock(&live_mutex);
+  live.clear();
+  g_mutex_unlock(&live_mutex);
+}
+
+GtkWidget* ScopedGtkTest::window_holding(GtkWidget* widget) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_widget_show_all(window);
+  return window;
+}
+
+bool ScopedGtkTest::spin_until(const std::function<bool()>& done) {
+  const gint64 give_up = g_get_monotonic_time() + kHangGuardMicroseconds;
+  while (!done()) {
+    if (g_get_monotonic_time() > give_up)
+      return false;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return true;
+}
+
+void ScopedGtkTest::spin_idle() {
+  const gint64 until = g_get_monotonic_time() + kIdleMicroseconds;
+  while (g_get_monotonic_time() < until) {
+    while (g_main_context_pending(nullptr))
+      g_main_context_iteration(nullptr, FALSE);
+    g_usleep(10000);
+  }
+}
+
+std::map<std::string, long> ScopedGtkTest::live_instances() const {
+  std::map<std::string, long> out;
+  g_mutex_lock(&live_mutex);
+  for (const auto& [type, count] : live) {
+    if (count > 0)
+      out[g_type_name(type)] = count;
+  }
+  g_mutex_unlock(&live_mutex);
+  return out;
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,32 @@
+// Helpers of the GTK layer's tests: a display, a main loop to spin, and a watch on the stream
+// objects (GInputStream and GOutputStream of every kind) that are made and finalised while a
+// test runs, so it can fail when one of them is still alive at its end.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vantorel::gtk {
+
+class ScopedGtkTest {
+ public:
+  // Opens the display and starts counting stream objects from zero.
+  ScopedGtkTest();
+
+  // A toplevel window showing the widget.
+  GtkWidget* window_holding(GtkWidget* widget);
+
+  // Runs the main loop until the condition holds; false when it still does not after a
+  // generous while (a guard against a hang, not a measurement).
+  bool spin_until(const std::function<bool()>& done);
+  // Runs the main loop for a moment, so that idle work and late releases happen.
+  void spin_idle();
+
+  // Stream types with live instances made since the test began, and how many.
+  std::map<std::string, long> live_instances() const;
+};
+
+}  // namespace vantorel::gtk
