@@ -75,16 +75,27 @@ GtkDesktop::~GtkDesktop() {
   g_signal_handler_disconnect(app_.get(), activate_handler_);
 }
 
-GtkDesktop::Instance GtkDesktop::register_instance() {
+Result<GtkDesktop::Instance> GtkDesktop::register_instance() {
+  GApplication* app = G_APPLICATION(app_.get());
   GError* raw = nullptr;
-  if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+  if (!g_application_register(app, nullptr, &raw)) {
     GErrorPtr error(raw);
-    log::warn(std::string("running as a lone instance: ") + (error ? error->message : ""));
-    return Instance::Primary;
+    return fail(std::string("cannot register on the session bus: ") +
+                (error ? error->message : "no reason given"));
   }
-  if (!g_application_get_is_remote(G_APPLICATION(app_.get())))
+  if (!g_application_get_is_remote(app))
     return Instance::Primary;
-  g_application_activate(G_APPLICATION(app_.get()));
+  // The activation is a message that expects no reply; it is only queued here. Flushed, it has
+  // reached the bus before this process ends.
+  g_application_activate(app);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
+    GError* flush_raw = nullptr;
+    if (!g_dbus_connection_flush_sync(bus, nullptr, &flush_raw)) {
+      GErrorPtr error(flush_raw);
+      return fail(std::string("cannot reach the running Vantorel: ") +
+                  (error ? error->message : "no reason given"));
+    }
+  }
   return Instance::Secondary;
 }
 

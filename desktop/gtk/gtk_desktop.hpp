@@ -33,9 +33,11 @@ class GtkDesktop final : public desktop::Desktop {
   GtkDesktop& operator=(const GtkDesktop&) = delete;
 
   // Registers the application with the session. When an instance already runs, it is
-  // activated (its reopen) and this process is the secondary one, which should end with 0.
-  // Without a session bus every process is a lone primary.
-  Instance register_instance();
+  // activated (its reopen) and this process is the secondary one, which should end with 0; the
+  // activation has left the process by then. Without a session bus every process is a lone
+  // primary. A bus that refuses the registration is an error: running on regardless would let
+  // two instances share one web data store.
+  Result<Instance> register_instance();
 
   bool on_main_thread() const override;
   void post_to_main(std::function<void()> job) override;

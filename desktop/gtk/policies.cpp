@@ -58,7 +58,9 @@ void on_file_choice(GtkNativeDialog* dialog, gint response, gpointer data) noexc
 }
 
 // A file input opens the desktop's file chooser, modal to the window. Multiple selection
-// follows the element; the page's accepted types become the chooser's filter.
+// follows the element. Any file can be chosen: the element's accepted types are offered first,
+// as the chosen filter, and every file beside them. (WebKitGTK does not tell whether an element
+// asks for directories, so the chooser always picks files.)
 gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
                          gpointer) noexcept {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
@@ -68,8 +70,15 @@ gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
-    gtk_file_chooser_set_filter(chooser, filter);
+  if (GtkFileFilter* accepted = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    if (gtk_file_filter_get_name(accepted) == nullptr)
+      gtk_file_filter_set_name(accepted, "Accepted files");
+    gtk_file_chooser_add_filter(chooser, accepted);
+    GtkFileFilter* all = gtk_file_filter_new();  // floating: the chooser sinks it
+    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, accepted);
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
   auto* choice = new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), dialog};
@@ -92,10 +101,16 @@ void on_media_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+}  // namespace
+
 // Camera and microphone: the user decides for the requesting origin; the shell grants nothing
-// by itself. Every other permission is refused.
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                               gpointer) noexcept {
+// by itself. Every other permission is refused. WebKitGTK's request does not carry its origin;
+// the document that asked is the committed one (during a navigation the view's URI already
+// names the target). A cross-origin frame can only ask when that document delegated the
+// device to it, so the prompt names the document that answers for the request.
+gboolean Policies::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                         gpointer data) noexcept {
+  auto* self = static_cast<Policies*>(data);
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -108,7 +123,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                      : audio && video ? "use your camera and microphone"
                      : video          ? "use your camera"
                                       : "use your microphone";
-  const std::string origin = origin_of(webkit_web_view_get_uri(view));
+  const std::string origin =
+      origin_of(self->committed_uri_.empty() ? nullptr : self->committed_uri_.c_str());
   GtkWidget* dialog =
       gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                              GTK_BUTTONS_NONE, "%s", (origin + " wants to " + what + ".").c_str());
@@ -122,6 +138,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   gtk_widget_show(dialog);
   return TRUE;
 }
+
+namespace {
 
 // Pinch gestures would magnify the page; magnification stays off.
 gboolean on_event(GtkWidget*, GdkEvent* event, gpointer) noexcept {
@@ -137,9 +155,17 @@ Policies::Policies(WebKitWebView* view, NavigationHook on_navigation)
       g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr),
       g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr),
       g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr),
-      g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr),
+      g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this),
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this),
       g_signal_connect(view, "event", G_CALLBACK(on_event), nullptr),
   };
+}
+
+void Policies::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<Policies*>(data)->committed_uri_ = uri != nullptr ? uri : "";
 }
 
 Policies::~Policies() {

@@ -27,9 +27,13 @@ class Policies {
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*,
+                                        gpointer self) noexcept;
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
 
   WebKitWebView* view_;
   NavigationHook on_navigation_;
+  std::string committed_uri_;  // the URL of the document on show
   std::vector<gulong> handlers_;
 };
 

@@ -39,7 +39,12 @@ void vantorel::run() {
   // Not destroyed: the process ends from inside std::exit, with the windows and web views as
   // they are, which spares tearing WebKit down just before the process goes anyway.
   gtk::GtkDesktop desktop;
-  if (desktop.register_instance() == gtk::GtkDesktop::Instance::Secondary) {
+  const auto instance = desktop.register_instance();
+  if (!instance) {
+    std::fprintf(stderr, "Vantorel %s\n", instance.error().message.c_str());
+    std::exit(101);
+  }
+  if (*instance == gtk::GtkDesktop::Instance::Secondary) {
     // The running instance was asked to reopen; this launch has nothing more to do.
     std::exit(0);
   }

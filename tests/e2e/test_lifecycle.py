@@ -2,6 +2,7 @@
 
 import signal
 import time
+from pathlib import Path
 
 import pytest
 
@@ -64,11 +65,40 @@ def test_a_second_launch_hands_over_to_the_running_shell_and_ends_with_status_0(
     first = launch()
     window = first.window()
     panel.wait_for_request("/login")
+    # Another application's window covers the shell's.
+    cover = x11.start_other_window(first.env)
+    try:
+        x11.wait_for_window(first.env, None, "vantorel-test-cover")
+        assert x11.stacking(first.env).index(window) > 0
 
-    second = launch()
-    assert second.wait() == 0
-    # The running shell goes on, with its one window, and did not load the panel again.
-    time.sleep(1)
+        second = launch()
+        assert second.wait() == 0
+        # The running shell heard the reopen: its visible window came to the front.
+        deadline = time.monotonic() + 15
+        while x11.stacking(first.env)[0] != window and time.monotonic() < deadline:
+            time.sleep(0.2)
+        assert x11.stacking(first.env)[0] == window
+    finally:
+        cover.terminate()
+        cover.wait(timeout=10)
+    # It goes on, with its one window, and did not load the panel again.
     assert first.proc.poll() is None
     assert x11.find_windows(first.env, pid=first.pid, name="^Vantorel$") == [window]
     assert len(panel.requests_for("/login")) == 1
+
+
+def test_a_bus_that_refuses_the_name_ends_start_up_with_status_101_and_says_why(
+        launch, shell_env, tmp_path):
+    # A session bus whose policy lets nobody own the application's name.
+    config = tmp_path / "refusing-session.conf"
+    config.write_text(Path("/usr/share/dbus-1/session.conf").read_text().replace(
+        "</busconfig>",
+        '<policy context="mandatory"><deny own="com.vantorel.panel"/></policy></busconfig>'))
+    bus, address = x11.start_session_bus(str(config))
+    try:
+        shell = launch(DBUS_SESSION_BUS_ADDRESS=address)
+        assert shell.wait(timeout=60) == 101
+        assert "cannot register on the session bus" in shell.output
+        assert x11.find_windows(shell.env, pid=shell.pid, name="^Vantorel$") == []
+    finally:
+        x11.stop(bus)

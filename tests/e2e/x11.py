@@ -24,10 +24,10 @@ def start_display(width=1920, height=1080):
     return xvfb, f":{number}"
 
 
-def start_session_bus():
+def start_session_bus(config="/usr/share/dbus-1/session.conf"):
     """Starts a session bus; returns the process and its address."""
     bus = subprocess.Popen(
-        ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1"],
+        ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
         stdout=subprocess.PIPE, text=True)
     return bus, bus.stdout.readline().strip()
 
@@ -157,3 +157,15 @@ class Screenshot:
                + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
         with open(path, "wb") as f:
             f.write(png)
+
+
+def stacking(env):
+    """The ids of the root window's children from the top of the stack down."""
+    out = _run(["xwininfo", "-root", "-children"], env).stdout
+    return [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.MULTILINE)]
+
+
+def start_other_window(env, geometry="1920x1080+0+0"):
+    """Another application's window (xlogo), mapped over whatever is on the screen."""
+    return subprocess.Popen(["xlogo", "-geometry", geometry, "-name", "vantorel-test-cover"],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -78,12 +78,19 @@ GtkWidget* ScopedGtkTest::window_holding(GtkWidget* widget) {
 
 bool ScopedGtkTest::spin_until(const std::function<bool()>& done) {
   const gint64 give_up = g_get_monotonic_time() + kHangGuardMicroseconds;
+  // A tick wakes the loop now and then, so the guard is checked even when nothing happens.
+  const guint tick = g_timeout_add(
+      50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = true;
   while (!done()) {
-    if (g_get_monotonic_time() > give_up)
-      return false;
+    if (g_get_monotonic_time() > give_up) {
+      held = false;
+      break;
+    }
     g_main_context_iteration(nullptr, TRUE);
   }
-  return true;
+  g_source_remove(tick);
+  return held;
 }
 
 void ScopedGtkTest::spin_idle() {

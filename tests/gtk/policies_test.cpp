@@ -1,0 +1,74 @@
+// The web view's answers that only the engine shows: what a file input's chooser offers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/webview.hpp"
+#include "tests/gtk/gtk_test_support.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+const char* const kPage =
+    R"HTML(<!doctype html><body><input type="file" accept="image/png"></body>)HTML";
+
+GtkFileChooserDialog* open_file_chooser() {
+  GtkFileChooserDialog* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* w = toplevels; w != nullptr; w = w->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_FILE_CHOOSER_DIALOG(w->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
+  ScopedGtkTest gtk;
+  bool loaded = false;
+  desktop::WebviewOptions options;
+  options.label = "chooser";
+  options.url = "vantorel-page://localhost/";
+  options.incognito = true;
+  options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+    loaded |= event == desktop::PageLoadEvent::Finished;
+  };
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      "vantorel-page", [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
+      }});
+  auto webview = Webview::create(std::move(options), "com.vantorel.test", [](const auto&) {});
+  ASSERT_TRUE(webview.ok()) << webview.error().message;
+  GtkWidget* window = gtk.window_holding((*webview)->widget());
+  ASSERT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
+  gtk.spin_idle();
+
+  // The engine opens choosers only for a user's gesture; a script the shell runs counts as one.
+  (*webview)->evaluate_script("document.querySelector('input').click()");
+  ASSERT_TRUE(gtk.spin_until([] { return open_file_chooser() != nullptr; }))
+      << "no file chooser opened";
+
+  GtkFileChooserDialog* dialog = open_file_chooser();
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  std::vector<std::string> names;
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  for (GSList* f = filters; f != nullptr; f = f->next)
+    names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+  g_slist_free(filters);
+  EXPECT_EQ(names, (std::vector<std::string>{"Accepted files", "All files"}));
+  GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_STREQ(gtk_file_filter_get_name(chosen), "Accepted files");
+  EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
+  EXPECT_FALSE(gtk_file_chooser_get_select_multiple(chooser));
+
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk.spin_idle();
+  webview.value().reset();
+  gtk_widget_destroy(window);
+  gtk.spin_idle();
+}
+
+}  // namespace
+}  // namespace vantorel::gtk
