@@ -1,5 +1,6 @@
 #include "desktop/gtk/window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,20 @@ constexpr const char* kWindowClass = "vantorel-window";
 constexpr const char* kOverlayTitleBarClass = "vantorel-overlay-titlebar";
 constexpr const char* kOverlayWindowClass = "vantorel-overlay-window";
 
+// The corner a panel leaves free for the window buttons is 80 x 28 points. By default the group
+// fills it: four 16-point discs 3 points apart, starting 5 points from the left and 6 from the
+// top, with the rest of the corner dragging the window.
+constexpr int kButtonSize = 16;
+constexpr int kButtonsLeft = 5;
+constexpr int kButtonsTop = 6;
+constexpr int kGroupPaddingRight = 2;
+constexpr int kGroupPaddingBottom = 6;
+constexpr int kButtonSpacing = 3;
+
+// The width of the frame around an overlay window on a desktop without a compositor: the
+// window's resize edges, as wide as GTK's own solid frame.
+constexpr int kSolidFrame = 5;
+
 // The look of the floating title bar, for every window of the screen. Style providers of a
 // widget do not reach its children, so the bar's buttons need a screen-wide one.
 void install_shared_css() {
@@ -19,27 +34,37 @@ void install_shared_css() {
   if (installed)
     return;
   installed = true;
-  // The bar has no background of its own; its buttons carry a light disc so they stay visible
-  // over any page. Without a compositor GTK draws a solid frame around client-side
-  // decorations; an overlay window is all page, as on a composited desktop where that frame
-  // is an invisible shadow, so the window's size and position are the page's.
-  static const char* const css = R"CSS(
-.vantorel-overlay-titlebar {
-  background: none; background-color: transparent; border: none; box-shadow: none;
-  padding: 0 8px; min-height: 36px;
-}
-.vantorel-overlay-titlebar button {
-  background: rgba(255, 255, 255, 0.72); background-image: none; border: none;
-  box-shadow: none; border-radius: 50%; min-width: 22px; min-height: 22px; padding: 2px;
-  margin: 0 2px; color: #1b1f24; -gtk-icon-shadow: none;
-}
-.vantorel-overlay-titlebar button:hover { background: rgba(255, 255, 255, 0.92); }
-.vantorel-overlay-window.solid-csd, .vantorel-overlay-window.solid-csd decoration {
-  margin: 0; padding: 0; border: none; box-shadow: none;
-}
-)CSS";
+  // The floating group has no background of its own; its buttons are small light discs, so they
+  // stay visible over any page and the group fits the corner a panel leaves free for it. The
+  // group's padding is set per window (its inset), and every pixel of it outside the buttons
+  // drags the window. The buttons keep their spacing by their own margins: GTK's separator between
+  // the window buttons and the menu button is not drawn, and with no spacing in the bar it takes
+  // no room.
+  //
+  // Without a compositor GTK draws a solid frame around client-side decorations, and that frame
+  // is where the window's resize edges are. The frame stays, drawn in the window's own
+  // background colour (set per window) rather than the theme's light grey, so it reads as the
+  // window's edge and still gives the pointer an edge to resize from.
+  auto px = [](int points) { return std::to_string(points) + "px"; };
+  const std::string css =
+      ".vantorel-overlay-titlebar {"
+      "  background: none; background-color: transparent; border: none; box-shadow: none;"
+      "  border-radius: 0; margin: 0; min-height: 0; }"
+      ".vantorel-overlay-titlebar button {"
+      "  background: rgba(255, 255, 255, 0.72); background-image: none; border: none;"
+      "  box-shadow: none; border-radius: 50%; padding: 0; margin: 0 0 0 " +
+      px(kButtonSpacing) + "; min-width: " + px(kButtonSize) + "; min-height: " + px(kButtonSize) +
+      ";"
+      "  color: #1b1f24; -gtk-icon-shadow: none; -gtk-icon-transform: scale(0.75); }"
+      ".vantorel-overlay-titlebar box > button:first-child { margin-left: 0; }"
+      ".vantorel-overlay-titlebar button:hover { background: rgba(255, 255, 255, 0.92); }"
+      ".vantorel-overlay-titlebar separator {"
+      "  min-width: 0; margin: 0; padding: 0; border: none; opacity: 0; }"
+      ".vantorel-overlay-window.solid-csd decoration {"
+      "  margin: 0; padding: 0; border: " +
+      px(kSolidFrame) + " solid @theme_bg_color; border-radius: 0; box-shadow: none; }";
   GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);  // the screen keeps it
@@ -54,8 +79,12 @@ std::string css_color(const Color& c) {
          std::to_string(c.blue) + "," + std::to_string(c.alpha / 255.0) + ")";
 }
 
-// The window buttons the settings allow, in this desktop's order.
+// The window buttons the settings allow, in the order and on the side GTK's layout gives them.
+// The floating group puts them on the left, close first, as in a title bar laid out
+// "close,minimize,maximize:"; the menu button follows them. A normal title bar keeps the
+// desktop's usual right-hand buttons after the menu.
 std::string decoration_layout(const WindowSettings& s) {
+  const bool floating = s.title_bar_style == TitleBarStyle::Overlay;
   std::string buttons;
   auto add = [&](bool wanted, const char* name) {
     if (!wanted)
@@ -64,23 +93,65 @@ std::string decoration_layout(const WindowSettings& s) {
       buttons += ",";
     buttons += name;
   };
+  if (floating) {
+    add(s.closable, "close");
+    add(s.minimizable, "minimize");
+    add(s.maximizable && s.resizable, "maximize");
+    return buttons + ":";
+  }
   add(s.minimizable, "minimize");
   add(s.maximizable && s.resizable, "maximize");
   add(s.closable, "close");
   return "menu:" + buttons;
 }
 
-void apply_geometry(GtkWindow* window, const WindowSettings& s) {
+// Where the floating group sits. Its buttons begin at trafficLightPosition from the window's top
+// left (by default 5 and 6 points in); around them the group keeps a strip that drags the window,
+// which the window's edges cut short when the buttons are set close to them.
+struct GroupPlacement {
+  int margin_left = 0, margin_top = 0;  // from the window's top left to the group
+  GtkBorder padding{};                  // from the group's edges to its buttons
+};
+
+GroupPlacement group_placement(const WindowSettings& s) {
+  int left = kButtonsLeft;
+  int top = kButtonsTop;
+  if (s.traffic_light_position) {
+    // Kept within a screen's reach, so a stray value cannot overflow the rounding.
+    left = whole(std::clamp(s.traffic_light_position->x, 0.0, double{G_MAXSHORT}));
+    top = whole(std::clamp(s.traffic_light_position->y, 0.0, double{G_MAXSHORT}));
+  }
+  GroupPlacement placement;
+  placement.padding.left = static_cast<gint16>(std::min(left, kButtonsLeft));
+  placement.padding.top = static_cast<gint16>(std::min(top, kButtonsTop));
+  placement.padding.right = kGroupPaddingRight;
+  placement.padding.bottom = kGroupPaddingBottom;
+  placement.margin_left = left - placement.padding.left;
+  placement.margin_top = top - placement.padding.top;
+  return placement;
+}
+
+// The solid frame's width when GTK will draw one around this window: an overlay window on a
+// screen without a compositor. A composited screen gets no solid frame, so nothing is added.
+int solid_frame(GtkWindow* window, const WindowSettings& s) {
+  if (s.title_bar_style != TitleBarStyle::Overlay || !s.decorations)
+    return 0;
+  return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))) ? 0 : kSolidFrame;
+}
+
+// The limits are of the inner size; the window system applies its hints to the whole window,
+// so they carry the solid frame on both sides.
+void apply_geometry(GtkWindow* window, const WindowSettings& s, int frame) {
   GdkGeometry geometry{};
   int hints = 0;
   if (s.min_width || s.min_height) {
-    geometry.min_width = s.min_width ? whole(*s.min_width) : 1;
-    geometry.min_height = s.min_height ? whole(*s.min_height) : 1;
+    geometry.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
+    geometry.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (s.max_width || s.max_height) {
-    geometry.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
-    geometry.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
+    geometry.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
+    geometry.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) {
@@ -106,9 +177,12 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   if (s.window_classname)
     gtk_widget_set_name(GTK_WIDGET(window), s.window_classname->c_str());
   gtk_window_set_default_size(window, whole(s.width), whole(s.height));
-  apply_geometry(window, s);
+  // The position is the page's: a solid frame goes around it, so a centred window stays
+  // centred as the user sees it, frame included.
+  const int frame = solid_frame(window, s);
+  apply_geometry(window, s, frame);
   if (options.position) {
-    gtk_window_move(window, whole(options.position->x), whole(options.position->y));
+    gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
   gtk_window_set_resizable(window, s.resizable);
   gtk_window_set_deletable(window, s.closable);
@@ -175,7 +249,9 @@ void Window::apply_style(const WindowSettings& s) {
     }
     css = "* { background-color: transparent; }";
   } else if (s.background_color) {
-    css = "* { background-color: " + css_color(*s.background_color) + "; }";
+    // The frame GTK draws without a compositor takes the same colour.
+    const std::string color = css_color(*s.background_color);
+    css = "* { background-color: " + color + "; } decoration { border-color: " + color + "; }";
   }
   if (css.empty())
     return;
@@ -208,22 +284,74 @@ void Window::build_title_bar(const WindowSettings& s) {
   // Centred like the window buttons beside it, so its disc stays round.
   gtk_widget_set_valign(menu_button_, GTK_ALIGN_CENTER);
   gtk_widget_set_tooltip_text(menu_button_, "Menu");
-  gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
 
-  if (s.title_bar_style == TitleBarStyle::Overlay) {
-    // The page is drawn from the very top. The window gets client-side decorations with an
-    // empty title bar, and the real bar floats over the page's top right corner: only that
-    // corner drags the window, the rest of the top edge belongs to the page.
-    GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_window_set_titlebar(gtk_window(), empty);
-    gtk_style_context_add_class(gtk_widget_get_style_context(bar), kOverlayTitleBarClass);
-    gtk_widget_set_halign(bar, GTK_ALIGN_END);
-    gtk_widget_set_valign(bar, GTK_ALIGN_START);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), bar);
-  } else {
+  if (s.title_bar_style != TitleBarStyle::Overlay) {
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
     gtk_window_set_titlebar(gtk_window(), bar);
+    gtk_widget_show_all(bar);
+    return;
   }
-  gtk_widget_show_all(bar);
+
+  // The page is drawn from the very top. The window gets client-side decorations with an empty
+  // title bar, and the real bar floats over the page's top left corner as a small group: the
+  // window buttons, then the menu button. Only the group drags the window; the rest of the top
+  // edge, the top right corner included, belongs to the page.
+  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), menu_button_);
+  g_object_set(bar, "spacing", 0, nullptr);
+  GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_window_set_titlebar(gtk_window(), empty);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), kOverlayTitleBarClass);
+
+  // A floating bar is not the window's title bar, so GTK does not drag the window from it; the
+  // event box under it takes the presses its buttons leave and starts the move itself.
+  GtkWidget* group = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(group), FALSE);
+  gtk_container_add(GTK_CONTAINER(group), bar);
+  g_signal_connect(group, "button-press-event", G_CALLBACK(on_group_press), this);
+
+  const GroupPlacement placement = group_placement(s);
+  gtk_widget_set_halign(group, GTK_ALIGN_START);
+  gtk_widget_set_valign(group, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(group, placement.margin_left);
+  gtk_widget_set_margin_top(group, placement.margin_top);
+  // The padding is this group's own, so it goes on the bar's style context alone.
+  const GtkBorder& p = placement.padding;
+  const std::string padding = ".vantorel-overlay-titlebar { padding: " + std::to_string(p.top) +
+                              "px " + std::to_string(p.right) + "px " + std::to_string(p.bottom) +
+                              "px " + std::to_string(p.left) + "px; }";
+  title_bar_css_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(title_bar_css_.get(), padding.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(bar),
+                                 GTK_STYLE_PROVIDER(title_bar_css_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), group);
+  gtk_widget_show_all(group);
+}
+
+// As on a title bar: the primary button drags the window and a double click zooms it, the
+// secondary button opens the window system's menu for the window.
+gboolean Window::on_group_press(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
+  auto* self = static_cast<Window*>(data);
+  GtkWindow* window = self->gtk_window();
+  if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_2BUTTON_PRESS) {
+    if (gtk_window_get_resizable(window))
+      self->toggle_maximized();
+    return TRUE;
+  }
+  if (event->type != GDK_BUTTON_PRESS)
+    return FALSE;
+  if (event->button == GDK_BUTTON_PRIMARY) {
+    gtk_window_begin_move_drag(window, static_cast<gint>(event->button),
+                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                               event->time);
+    return TRUE;
+  }
+  if (event->button == GDK_BUTTON_SECONDARY) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk_window != nullptr &&
+           gdk_window_show_window_menu(gdk_window, reinterpret_cast<GdkEvent*>(event));
+  }
+  return FALSE;
 }
 
 void Window::set_webview(std::unique_ptr<Webview> webview) {

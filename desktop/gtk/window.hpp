@@ -1,7 +1,7 @@
 // One GtkWindow built from the core's WindowOptions: title, inner size with its limits, position,
 // background, abilities and initial state, and the title bar. With the "overlay" style the page
-// fills the whole window and a transparent title bar floats over its top right corner, holding
-// the window controls and the application menu button; it still drags the window.
+// fills the whole window and a small transparent title bar floats over its top left corner,
+// holding the window buttons and the application menu button; it still drags the window.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -57,6 +57,7 @@ class Window {
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+  static gboolean on_group_press(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
 
   void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);
@@ -67,6 +68,7 @@ class Window {
   GtkWidget* overlay_ = nullptr;  // owned by the window
   GtkWidget* menu_button_ = nullptr;
   GObjectPtr<GtkCssProvider> css_;
+  GObjectPtr<GtkCssProvider> title_bar_css_;
   std::unique_ptr<Webview> webview_;
   std::vector<gulong> handlers_;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);

@@ -24,6 +24,9 @@ SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tes
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 
 NAVY = (7, 17, 31)
+# The frame the shell keeps around the panel window on a display without a compositor, as Xvfb
+# is: the window's resize edges, drawn navy. X reports the window with it, the page inside.
+FRAME = 5
 
 
 @pytest.fixture(scope="session")

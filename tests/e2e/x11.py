@@ -108,6 +108,31 @@ def click(env, x, y, button=1):
     _run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env)
 
 
+def move_pointer(env, x, y):
+    _run(["xdotool", "mousemove", "--sync", str(x), str(y)], env)
+
+
+def drag(env, start, end, steps=10):
+    """Presses the first button at `start`, moves to `end` in steps, and lets go there."""
+    (x0, y0), (x1, y1) = start, end
+    _run(["xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", "1"], env)
+    for i in range(1, steps + 1):
+        _run(["xdotool", "mousemove", "--sync", str(x0 + (x1 - x0) * i // steps),
+              str(y0 + (y1 - y0) * i // steps)], env)
+    _run(["xdotool", "mouseup", "1"], env)
+
+
+def wait_until(predicate, timeout=20.0):
+    """Polls predicate() until it returns something true; returns that, or the last value once
+    the time is up, for the caller to assert on."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.1)
+
+
 class Screenshot:
     """The root window's pixels, read from xwd's dump (ZPixmap, 24/32 bits per pixel)."""
 
