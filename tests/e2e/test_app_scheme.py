@@ -2,7 +2,10 @@
 
 from pathlib import Path
 
-from conftest import CARD_SHELL, NAVY, SCHEME_SHELL, save_artifact
+import pytest
+
+from conftest import (CARD_SHELL, HTTP_PORT, HTTP_SHELL, HTTPS_PORT, HTTPS_SHELL, NAVY,
+                      SCHEME_SHELL, report_page, save_artifact)
 import x11
 
 FRONTEND = Path(__file__).resolve().parent.parent / "fixtures" / "frontend"
@@ -80,3 +83,38 @@ def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
             assert result["allow_origin"] is None, key
         assert result["csp"] is None, key
 
+
+
+@pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])
+def test_the_panel_reads_the_app_scheme_across_origins(launch, request, secure):
+    # The panel's own page (a remote origin) fetches the shell's scheme, as the bridge will.
+    server = request.getfixturevalue("https_panel" if secure else "panel")
+    server.clear()
+    trust = request.getfixturevalue("test_ca")["bundle"] if secure else None
+    server.serve("/login", report_page("cross", """
+r.origin = location.origin;
+r.results = [];
+(async () => {
+  for (const url of ['vantorel://localhost/', 'vantorel://localhost/index.html?next=%2Fhome#top']) {
+    try {
+      const response = await fetch(url);
+      const text = await response.text();
+      r.results.push({url, status: response.status, type: response.headers.get('content-type'),
+                      bytes: new TextEncoder().encode(text).length,
+                      card: text.includes('Cargando panel de control...')});
+    } catch (e) {
+      r.results.push({url, error: String(e)});
+    }
+  }
+  await send();
+})();
+"""))
+    launch(HTTPS_SHELL if secure else HTTP_SHELL, trust=trust)
+    report = server.wait_for_report("cross", timeout=40)
+    scheme = "https" if secure else "http"
+    port = HTTPS_PORT if secure else HTTP_PORT
+    assert report["origin"] == f"{scheme}://127.0.0.1:{port}"
+    for result in report["results"]:
+        assert "error" not in result, result
+        assert result == {"url": result["url"], "status": 200, "type": "text/html", "bytes": 967,
+                          "card": True}

@@ -20,7 +20,12 @@ int main() {
   if (!gtk_init_check(nullptr, nullptr))
     return 101;
   vantorel::gtk::GtkDesktop desktop;
-  if (desktop.register_instance() == vantorel::gtk::GtkDesktop::Instance::Secondary)
+  const auto instance = desktop.register_instance();
+  if (!instance) {
+    std::fprintf(stderr, "%s\n", instance.error().message.c_str());
+    return 101;
+  }
+  if (*instance == vantorel::gtk::GtkDesktop::Instance::Secondary)
     return 0;
   vantorel::ShellConfig config = vantorel::product_shell_config();
   config.build_context = [build = config.build_context, x, y]() {
