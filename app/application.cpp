@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/exit_status.hpp"
 #include "base/log.hpp"
 
 namespace vantorel {
@@ -117,7 +118,7 @@ void Application::on_ready() {
     // command groups that a half-built application could keep.
     *err_ << "Failed to setup app: " << done.error().message << '\n';
     phase_ = Phase::Failed;
-    desktop_.quit(101);
+    desktop_.quit(kExitFailure);
     return;
   }
   deliver(Ready{});
@@ -179,7 +180,7 @@ void Application::on_destroyed(desktop::WindowId id) {
   if (reply.answer() == ExitAnswer::Prevent)
     return;
   phase_ = Phase::ExitChosen;
-  desktop_.quit(0);
+  desktop_.quit(kExitNormal);
 }
 
 void Application::on_drag(desktop::WindowId id, const desktop::DragEvent& drag) {
@@ -198,7 +199,7 @@ void Application::on_terminate() {
     return;
   // Nothing can hold a termination back: no close request, no exit request.
   deliver_exit();
-  desktop_.quit(0);
+  desktop_.quit(kExitNormal);
 }
 
 void Application::on_menu_item(const std::string& item_id) {
@@ -230,7 +231,7 @@ void Application::on_menu_item(const std::string& item_id) {
 
 int Application::finish(int loop_code) {
   if (phase_ == Phase::Failed)
-    return 101;
+    return kExitFailure;
   if (phase_ != Phase::Exited)
     deliver_exit();
   return loop_code;

@@ -100,34 +100,21 @@ Result<SemanticVersion> parse_version(std::string_view text) {
   // version core holds neither character, while both sections may hold "-".
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
-    auto build = parse_identifiers(rest.substr(plus + 1), "build metadata", LeadingZeros::Allowed);
-    if (!build)
-      return build.error();
-    version.build = std::move(*build);
+    version.build = VANTOREL_TRY(
+        parse_identifiers(rest.substr(plus + 1), "build metadata", LeadingZeros::Allowed));
     rest = rest.substr(0, plus);
   }
   if (auto minus = rest.find('-'); minus != std::string_view::npos) {
-    auto pre = parse_identifiers(rest.substr(minus + 1), "pre-release", LeadingZeros::Refused);
-    if (!pre)
-      return pre.error();
-    version.pre_release = std::move(*pre);
+    version.pre_release = VANTOREL_TRY(
+        parse_identifiers(rest.substr(minus + 1), "pre-release", LeadingZeros::Refused));
     rest = rest.substr(0, minus);
   }
   auto core = split(rest, '.');
   if (core.size() != 3)
     return fail("expected MAJOR.MINOR.PATCH");
-  auto major = parse_number(core[0], "major");
-  if (!major)
-    return major.error();
-  auto minor = parse_number(core[1], "minor");
-  if (!minor)
-    return minor.error();
-  auto patch = parse_number(core[2], "patch");
-  if (!patch)
-    return patch.error();
-  version.major = *major;
-  version.minor = *minor;
-  version.patch = *patch;
+  version.major = VANTOREL_TRY(parse_number(core[0], "major"));
+  version.minor = VANTOREL_TRY(parse_number(core[1], "minor"));
+  version.patch = VANTOREL_TRY(parse_number(core[2], "patch"));
   return version;
 }
 

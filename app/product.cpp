@@ -11,13 +11,9 @@ namespace vantorel {
 ShellConfig product_shell_config() {
   ShellConfig config;
   config.build_context = []() -> Result<AppContext> {
-    auto settings = vantorel_settings();
-    if (!settings)
-      return settings.error();
-    auto identity = package_identity(*settings);
-    if (!identity)
-      return identity.error();
-    return AppContext{std::move(*settings), std::move(*identity), default_window_icon_rgba(),
+    SettingsRecord settings = VANTOREL_TRY(vantorel_settings());
+    PackageIdentity identity = VANTOREL_TRY(package_identity(settings));
+    return AppContext{std::move(settings), std::move(identity), default_window_icon_rgba(),
                       std::nullopt, AssetStore(compiled_assets())};
   };
   return config;

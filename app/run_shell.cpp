@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/menu.hpp"
+#include "base/exit_status.hpp"
 
 namespace vantorel {
 namespace {
@@ -33,13 +34,10 @@ Result<void> start(Application& app) {
   const AppContext& context = app.context();
 
   // The program supplies no menu of its own, so the default menu becomes the application menu.
-  auto menu = build_default_menu(context.identity, context.settings);
-  if (!menu)
-    return menu.error();
-  app.menus().stash(*menu);
-  if (auto installed = app.desktop().set_app_menu(&*menu); !installed)
-    return installed;
-  app.app_menu().put(std::move(*menu));
+  Menu menu = VANTOREL_TRY(build_default_menu(context.identity, context.settings));
+  app.menus().stash(menu);
+  VANTOREL_TRY(app.desktop().set_app_menu(&menu));
+  app.app_menu().put(std::move(menu));
 
   // The built-in command groups register here, in their fixed order, once they exist; each
   // registration runs its set-up at once (Application::register_group).
@@ -60,12 +58,12 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
   auto invoke_key = make_invoke_key(config.random);
   if (!invoke_key) {
     err << "unable to make the invoke key: " << invoke_key.error().message << '\n';
-    return 101;
+    return kExitFailure;
   }
 
   auto context = build_context_on_thread(config.build_context, config.context_stack_size, err);
   if (!context)
-    return 101;  // the messages are on `err` already
+    return kExitFailure;  // the messages are on `err` already
 
   Application app(desktop, std::move(*context), std::move(*invoke_key), err);
   // The builder's groups enter by the registry rule (a later group of the same name replaces
@@ -82,7 +80,7 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
   }
   if (!started) {
     err << "error while running Vantorel Panel: " << started.error().message << '\n';
-    return 101;
+    return kExitFailure;
   }
   const int loop_code = desktop.run_loop(app.loop_handlers());
   return app.finish(loop_code);

@@ -37,28 +37,21 @@ std::optional<std::string> variable(const char* name) {
 
 Result<UserDirectories> user_directories(const std::string& identifier,
                                          const UserEnvironment& environment) {
-  auto data =
-      base_directory(environment.xdg_data_home, "XDG_DATA_HOME", environment, ".local/share");
-  if (!data)
-    return data.error();
-  auto config =
-      base_directory(environment.xdg_config_home, "XDG_CONFIG_HOME", environment, ".config");
-  if (!config)
-    return config.error();
-  auto cache = base_directory(environment.xdg_cache_home, "XDG_CACHE_HOME", environment, ".cache");
-  if (!cache)
-    return cache.error();
-  auto state =
-      base_directory(environment.xdg_state_home, "XDG_STATE_HOME", environment, ".local/state");
-  if (!state)
-    return state.error();
+  const auto data = VANTOREL_TRY(
+      base_directory(environment.xdg_data_home, "XDG_DATA_HOME", environment, ".local/share"));
+  const auto config = VANTOREL_TRY(
+      base_directory(environment.xdg_config_home, "XDG_CONFIG_HOME", environment, ".config"));
+  const auto cache = VANTOREL_TRY(
+      base_directory(environment.xdg_cache_home, "XDG_CACHE_HOME", environment, ".cache"));
+  const auto state = VANTOREL_TRY(
+      base_directory(environment.xdg_state_home, "XDG_STATE_HOME", environment, ".local/state"));
 
   return UserDirectories{
-      .app_data = *data / identifier,
-      .app_config = *config / identifier,
-      .app_local_data = *data / identifier,
-      .app_cache = *cache / identifier,
-      .app_log = *state / identifier / "logs",
+      .app_data = data / identifier,
+      .app_config = config / identifier,
+      .app_local_data = data / identifier,
+      .app_cache = cache / identifier,
+      .app_log = state / identifier / "logs",
   };
 }
 

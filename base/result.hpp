@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -36,6 +37,20 @@ class [[nodiscard]] Result {
 
   const Error& error() const { return std::get<1>(state_); }
 
+  // The value, or the fallback when this holds an error.
+  template <class U>
+  T value_or(U&& fallback) const& {
+    return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
+  }
+
+  // The function applied to the value; an error passes through unchanged.
+  template <class F>
+  auto map(F&& f) const& -> Result<std::invoke_result_t<F, const T&>> {
+    if (!ok())
+      return error();
+    return std::forward<F>(f)(value());
+  }
+
  private:
   std::variant<T, Error> state_;
 };
@@ -55,3 +70,24 @@ class [[nodiscard]] Result<void> {
 };
 
 }  // namespace vantorel
+
+// Propagates an error: evaluates the expression (a Result) and returns its error from the
+// enclosing function, which must return a Result; otherwise yields the value (nothing for
+// Result<void>). A GCC/Clang statement expression, as the toolchains we build with offer.
+#define VANTOREL_TRY(expression)                                     \
+  ({                                                                 \
+    auto vantorel_try_result_ = (expression);                        \
+    if (!vantorel_try_result_)                                       \
+      return vantorel_try_result_.error();                           \
+    ::vantorel::detail::take_value(std::move(vantorel_try_result_)); \
+  })
+
+namespace vantorel::detail {
+
+template <class T>
+T take_value(Result<T>&& result) {
+  return std::move(result).value();
+}
+inline void take_value(Result<void>&&) {}
+
+}  // namespace vantorel::detail

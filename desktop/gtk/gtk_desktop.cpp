@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "base/exit_status.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
 #include "desktop/gtk/webview.hpp"
@@ -128,7 +129,7 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
-  return quit_code_.value_or(0);
+  return quit_code_.value_or(kExitNormal);
 }
 
 void GtkDesktop::quit(int code) {
@@ -185,11 +186,11 @@ gboolean GtkDesktop::on_signal(gpointer data) noexcept {
     if (self->handlers_.on_terminate) {
       self->handlers_.on_terminate();
     } else {
-      self->quit(0);
+      self->quit(kExitNormal);
     }
   } catch (const std::exception& e) {
     log::error(std::string("terminating failed: ") + e.what());
-    self->quit(0);
+    self->quit(kExitNormal);
   }
   return G_SOURCE_CONTINUE;
 }
@@ -355,7 +356,7 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
       if (handlers_.on_terminate) {
         handlers_.on_terminate();
       } else {
-        quit(0);
+        quit(kExitNormal);
       }
       break;
     case PredefinedKind::CloseWindow:

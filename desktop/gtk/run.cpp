@@ -8,6 +8,7 @@
 #include "app/icons.hpp"
 #include "app/run.hpp"
 #include "app/run_shell.hpp"
+#include "base/exit_status.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/gtk_desktop.hpp"
 
@@ -32,7 +33,7 @@ void vantorel::run() {
                  "Vantorel cannot open the display%s%s: it needs a running graphical session "
                  "(DISPLAY or WAYLAND_DISPLAY)\n",
                  display != nullptr ? " " : "", display != nullptr ? display : "");
-    std::exit(101);
+    std::exit(kExitFailure);
   }
   set_default_window_icon();
 
@@ -42,11 +43,11 @@ void vantorel::run() {
   const auto instance = desktop.register_instance();
   if (!instance) {
     std::fprintf(stderr, "Vantorel %s\n", instance.error().message.c_str());
-    std::exit(101);
+    std::exit(kExitFailure);
   }
   if (*instance == gtk::GtkDesktop::Instance::Secondary) {
     // The running instance was asked to reopen; this launch has nothing more to do.
-    std::exit(0);
+    std::exit(kExitNormal);
   }
   std::exit(run_shell(desktop, product_shell_config()));
 }
