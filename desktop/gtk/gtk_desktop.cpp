@@ -9,6 +9,7 @@
 #include "base/exit_status.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
+#include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/webview.hpp"
 
 namespace vantorel::gtk {
@@ -17,11 +18,7 @@ namespace {
 using Job = std::function<void()>;
 
 gboolean run_job(gpointer data) noexcept {
-  try {
-    (*static_cast<Job*>(data))();
-  } catch (const std::exception& e) {
-    log::error(std::string("a job on the main thread failed: ") + e.what());
-  }
+  guarded("a job on the main thread", [&] { (*static_cast<Job*>(data))(); });
   return G_SOURCE_REMOVE;
 }
 
@@ -151,7 +148,7 @@ void GtkDesktop::quit(int code) {
 
 void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
   auto* self = static_cast<GtkDesktop*>(data);
-  try {
+  guarded("an activation", [&] {
     if (!self->ready_posted_) {
       // The first activation is this process's own start: ready comes with the first loop
       // iteration.
@@ -175,21 +172,18 @@ void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
           window->present();
       }
     }
-  } catch (const std::exception& e) {
-    log::error(std::string("an activation failed: ") + e.what());
-  }
+  });
 }
 
 gboolean GtkDesktop::on_signal(gpointer data) noexcept {
   auto* self = static_cast<GtkDesktop*>(data);
-  try {
-    if (self->handlers_.on_terminate) {
-      self->handlers_.on_terminate();
-    } else {
-      self->quit(kExitNormal);
-    }
-  } catch (const std::exception& e) {
-    log::error(std::string("terminating failed: ") + e.what());
+  if (!guarded("terminating", [&] {
+        if (self->handlers_.on_terminate) {
+          self->handlers_.on_terminate();
+        } else {
+          self->quit(kExitNormal);
+        }
+      })) {
     self->quit(kExitNormal);
   }
   return G_SOURCE_CONTINUE;

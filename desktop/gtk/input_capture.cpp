@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/guarded.hpp"
 #include "window/side_buttons.hpp"
 
 namespace vantorel::gtk {
@@ -75,11 +76,7 @@ void InputCapture::report(desktop::DragKind kind, std::vector<std::string> paths
   event.kind = kind;
   event.paths = std::move(paths);
   event.position = Position{x, y};
-  try {
-    report_(event);
-  } catch (const std::exception& e) {
-    log::error(std::string("reporting a drag failed: ") + e.what());
-  }
+  guarded("reporting a drag", [&] { report_(event); });
 }
 
 bool InputCapture::request_uris(GdkDragContext* context, guint time) {
@@ -160,7 +157,7 @@ void InputCapture::on_drag_data_received(GtkWidget* widget, GdkDragContext* cont
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   const Awaiting awaiting = self->awaiting_;
   self->awaiting_ = Awaiting::Nothing;
-  try {
+  guarded("reading the dragged files", [&] {
     if (awaiting == Awaiting::Enter) {
       self->report(desktop::DragKind::Enter, file_paths(selection), self->x_, self->y_);
     } else if (awaiting == Awaiting::Drop) {
@@ -168,9 +165,7 @@ void InputCapture::on_drag_data_received(GtkWidget* widget, GdkDragContext* cont
       self->report(desktop::DragKind::Drop, file_paths(selection), self->x_, self->y_);
       gtk_drag_finish(context, TRUE, FALSE, time);
     }
-  } catch (const std::exception& e) {
-    log::error(std::string("reading the dragged files failed: ") + e.what());
-  }
+  });
 }
 
 gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
@@ -212,14 +207,12 @@ gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer dat
   side.meta = (event->state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
   side.shift = (event->state & GDK_SHIFT_MASK) != 0;
   side.alt = (event->state & GDK_MOD1_MASK) != 0;
-  try {
+  guarded("passing a side button to the page", [&] {
     const std::string script = side_button_script(side);
     webkit_web_view_evaluate_javascript(self->view_, script.c_str(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
-  } catch (const std::exception& e) {
-    log::error(std::string("passing a side button to the page failed: ") + e.what());
-  }
+  });
   return TRUE;
 }
 

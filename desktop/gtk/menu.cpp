@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/log.hpp"
+#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -160,7 +161,7 @@ void MenuBar::add_item(GMenu* section, const std::string& label, MenuActivation 
 
 void MenuBar::on_action(GSimpleAction* action, GVariant*, gpointer data) noexcept {
   auto* item = static_cast<Item*>(data);
-  try {
+  guarded("a menu item", [&] {
     // A check item flips its mark first; every place that shows the item follows the action.
     if (GVariant* state = g_action_get_state(G_ACTION(action))) {
       const bool was = g_variant_get_boolean(state);
@@ -169,9 +170,7 @@ void MenuBar::on_action(GSimpleAction* action, GVariant*, gpointer data) noexcep
     }
     if (item->owner->on_activate_)
       item->owner->on_activate_(item->activation);
-  } catch (const std::exception& e) {
-    log::error(std::string("a menu item failed: ") + e.what());
-  }
+  });
 }
 
 }  // namespace vantorel::gtk

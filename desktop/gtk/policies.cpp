@@ -210,6 +210,10 @@ gboolean Policies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
     log::error(std::string("a navigation decision failed: ") + e.what());
     webkit_policy_decision_use(decision);
     return TRUE;
+  } catch (...) {
+    log::error("a navigation decision failed with an unknown exception");
+    webkit_policy_decision_use(decision);
+    return TRUE;
   }
 }
 

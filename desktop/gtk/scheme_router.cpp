@@ -13,6 +13,7 @@
 
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -83,11 +84,8 @@ void post_finish(std::unique_ptr<FinishJob> job) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) noexcept -> gboolean {
-        try {
-          finish_on_main(*static_cast<FinishJob*>(data));
-        } catch (const std::exception& e) {
-          log::error(std::string("finishing a scheme request failed: ") + e.what());
-        }
+        guarded("finishing a scheme request",
+                [&] { finish_on_main(*static_cast<FinishJob*>(data)); });
         return G_SOURCE_REMOVE;
       },
       job.release(), [](gpointer data) noexcept { delete static_cast<FinishJob*>(data); });
@@ -141,11 +139,9 @@ struct Delivery {
 
 void deliver(Delivery& delivery) {
   desktop::Responder respond = make_responder(std::move(delivery.webkit_request));
-  try {
+  guarded("a scheme handler", [&] {
     delivery.handler(delivery.label, std::move(delivery.request), std::move(respond));
-  } catch (const std::exception& e) {
-    log::error(std::string("a scheme handler failed: ") + e.what());
-  }
+  });
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
@@ -171,53 +167,53 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) noexcept
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
-  try {
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    const char* scheme = webkit_uri_scheme_request_get_scheme(request);
-    auto delivery = std::make_unique<Delivery>();
-    {
-      std::shared_lock lock(routes_mutex);
-      auto route = view != nullptr ? routes.find(view) : routes.end();
-      if (route != routes.end()) {
-        auto endpoint = route->second.endpoints.find(scheme != nullptr ? scheme : "");
-        if (endpoint != route->second.endpoints.end()) {
-          delivery->handler = endpoint->second.handler;
-          delivery->body_use = endpoint->second.body;
-          delivery->label = route->second.label;
+  if (!guarded("routing a scheme request", [&] {
+        WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+        const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+        auto delivery = std::make_unique<Delivery>();
+        {
+          std::shared_lock lock(routes_mutex);
+          auto route = view != nullptr ? routes.find(view) : routes.end();
+          if (route != routes.end()) {
+            auto endpoint = route->second.endpoints.find(scheme != nullptr ? scheme : "");
+            if (endpoint != route->second.endpoints.end()) {
+              delivery->handler = endpoint->second.handler;
+              delivery->body_use = endpoint->second.body;
+              delivery->label = route->second.label;
+            }
+          }
         }
-      }
-    }
-    if (!delivery->handler) {
-      finish_with_error(request, "No handler serves this scheme in this web view");
-      return;
-    }
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    delivery->request.method = method != nullptr ? method : "GET";
-    delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
-    delivery->request.headers = request_headers(request);
-    delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
+        if (!delivery->handler) {
+          finish_with_error(request, "No handler serves this scheme in this web view");
+          return;
+        }
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        delivery->request.method = method != nullptr ? method : "GET";
+        delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
+        delivery->request.headers = request_headers(request);
+        delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
 
-    if (delivery->body_use == desktop::RequestBody::Ignored) {
-      deliver(*delivery);
-      return;
-    }
-    // A new reference to the body's stream, or none for a request without a body.
-    auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!body) {
-      deliver(*delivery);
-      return;
-    }
-    // The body arrives as a stream that may not be complete yet: collect it without blocking
-    // the main loop, then hand the whole request over. The running splice holds its own
-    // references to both streams.
-    auto sink = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-    g_output_stream_splice_async(
-        sink.get(), body.get(),
-        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                              G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr, on_body_read, delivery.release());
-  } catch (const std::exception& e) {
-    log::error(std::string("a scheme request could not be routed: ") + e.what());
+        if (delivery->body_use == desktop::RequestBody::Ignored) {
+          deliver(*delivery);
+          return;
+        }
+        // A new reference to the body's stream, or none for a request without a body.
+        auto body =
+            GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+        if (!body) {
+          deliver(*delivery);
+          return;
+        }
+        // The body arrives as a stream that may not be complete yet: collect it without blocking
+        // the main loop, then hand the whole request over. The running splice holds its own
+        // references to both streams.
+        auto sink = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+        g_output_stream_splice_async(
+            sink.get(), body.get(),
+            static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                  G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+            G_PRIORITY_DEFAULT, nullptr, on_body_read, delivery.release());
+      })) {
     finish_with_error(request, "The shell could not route this request");
   }
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "base/log.hpp"
+#include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/scheme_router.hpp"
 #include "desktop/gtk/web_context.hpp"
 
@@ -158,7 +159,7 @@ void Webview::execute_editing_command(const char* command) {
 
 void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
-  try {
+  guarded("reporting a page load", [&] {
     if (event == WEBKIT_LOAD_COMMITTED) {
       const char* uri = webkit_web_view_get_uri(view);
       if (uri != nullptr && self->options_.on_page_load) {
@@ -170,15 +171,13 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
         self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
       }
     }
-  } catch (const std::exception& e) {
-    log::error(std::string("reporting a page load failed: ") + e.what());
-  }
+  });
 }
 
 void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
-  try {
+  guarded("handling a channel message", [&] {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     // Only texts reach the shell; anything else a page posts is dropped here.
     if (value == nullptr || !jsc_value_is_string(value))
@@ -188,20 +187,16 @@ void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResul
       return;
     GCharPtr text(jsc_value_to_string(value));
     self->options_.on_message(uri, text ? text.get() : "");
-  } catch (const std::exception& e) {
-    log::error(std::string("a channel message could not be handled: ") + e.what());
-  }
+  });
 }
 
 void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
-  try {
+  guarded("recovering from the web process's end", [&] {
     if (self->options_.on_web_process_terminated)
       self->options_.on_web_process_terminated();
-  } catch (const std::exception& e) {
-    log::error(std::string("recovering from the web process's end failed: ") + e.what());
-  }
+  });
 }
 
 }  // namespace vantorel::gtk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -417,13 +418,11 @@ void Window::toggle_fullscreen() {
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   auto* self = static_cast<Window*>(data);
-  try {
+  guarded("a close request", [&] {
     const bool close = !self->events_.on_close_requested || self->events_.on_close_requested();
     if (close)
       self->destroy();
-  } catch (const std::exception& e) {
-    log::error(std::string("a close request failed: ") + e.what());
-  }
+  });
   // The window is never closed behind the shell's back: the answer above decides.
   return TRUE;
 }
@@ -433,12 +432,10 @@ void Window::on_destroy(GtkWidget*, gpointer data) noexcept {
   if (self->destroyed_)
     return;
   self->destroyed_ = true;
-  try {
+  guarded("reporting a destroyed window", [&] {
     if (self->events_.on_destroyed)
       self->events_.on_destroyed();
-  } catch (const std::exception& e) {
-    log::error(std::string("reporting a destroyed window failed: ") + e.what());
-  }
+  });
 }
 
 gboolean Window::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) noexcept {

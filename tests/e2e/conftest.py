@@ -101,7 +101,13 @@ class Shell:
         self.pid = self.proc.pid
 
     def window(self, timeout=30.0):
-        return x11.wait_for_window(self.env, self.pid, "^Vantorel$", timeout)
+        try:
+            return x11.wait_for_window(self.env, self.pid, "^Vantorel$", timeout)
+        except TimeoutError as error:
+            # Say what the shell did meanwhile: whether it still runs, and what it wrote.
+            status = self.proc.poll()
+            raise TimeoutError(f"{error}; the shell {'runs' if status is None else f'ended with {status}'}"
+                               f", its output ends with:\n{self.output[-3000:]}") from None
 
     def wait(self, timeout=30.0):
         return self.proc.wait(timeout=timeout)

@@ -13,7 +13,10 @@ def start_display(width=1920, height=1080):
     """Starts a private Xvfb screen; returns the process and its display name (":N")."""
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        # -noreset: an X server resets when its last client leaves, and a client that connects
+        # meanwhile is refused; between two tests that is exactly when the next shell starts.
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as pipe:
