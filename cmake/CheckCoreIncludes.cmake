@@ -1,5 +1,5 @@
 # Fails when a file of the core includes a header of the desktop toolkit or of the GTK layer.
-set(core_dirs app base bridge commands window desktop)
+set(core_dirs base config desktop content bridge shell commands)
 set(offenders "")
 foreach(dir IN LISTS core_dirs)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.cpp" "${ROOT}/${dir}/*.hpp" "${ROOT}/${dir}/*.h")

@@ -36,7 +36,7 @@ function(vantorel_add_product name)
   add_library(${name}_data OBJECT "${gen}/build_config.cpp" "${gen}/compiled_assets.cpp")
   target_link_libraries(${name}_data PUBLIC vantorel_core)
 
-  add_executable(${name} "${CMAKE_SOURCE_DIR}/app/main.cpp")
+  add_executable(${name} "${CMAKE_SOURCE_DIR}/desktop/gtk/main.cpp")
   target_link_libraries(${name} PRIVATE vantorel_desktop_gtk ${name}_data)
   vantorel_warnings(${name})
 endfunction()

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/menu_model.hpp"
-#include "app/window_settings.hpp"
 #include "base/result.hpp"
+#include "config/window_settings.hpp"
+#include "desktop/menu_model.hpp"
 
 namespace vantorel::desktop {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/absolute_uri.hpp"
+#include "base/absolute_uri.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << "// Generated from the build settings of this executable; do not edit.\n"
-      << "#include \"app/settings.hpp\"\n\n"
+      << "#include \"config/settings.hpp\"\n\n"
       << "const char* vantorel::compiled_panel_url() { return " << cpp_literal(url) << "; }\n";
   out.close();
   if (!out) {

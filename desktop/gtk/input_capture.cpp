@@ -5,7 +5,7 @@
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/guarded.hpp"
-#include "window/side_buttons.hpp"
+#include "shell/side_buttons.hpp"
 
 namespace vantorel::gtk {
 namespace {

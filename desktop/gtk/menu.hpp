@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_model.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/menu_model.hpp"
 
 namespace vantorel::gtk {
 

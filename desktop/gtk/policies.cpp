@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "base/log.hpp"
+#include "content/app_scheme.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
-#include "window/app_scheme.hpp"
 
 namespace vantorel::gtk {
 namespace {

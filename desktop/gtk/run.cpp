@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/icons.hpp"
-#include "app/run.hpp"
-#include "app/run_shell.hpp"
 #include "base/exit_status.hpp"
+#include "config/icons.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/gtk_desktop.hpp"
+#include "shell/run.hpp"
+#include "shell/run_shell.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "app/user_dirs.hpp"
 #include "base/log.hpp"
+#include "config/user_dirs.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {

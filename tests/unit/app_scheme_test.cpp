@@ -1,5 +1,6 @@
 // The app scheme's answers, end to end from a request URI to status, headers and body.
-#include "window/app_scheme.hpp"
+#include "content/app_scheme.hpp"
+#include "shell/worker_pool.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "content/compiled_assets.hpp"
 #include "tests/unit/asset_fixture.hpp"
-#include "window/compiled_assets.hpp"
 
 namespace vantorel {
 namespace {
@@ -177,7 +178,8 @@ TEST(BuiltInPage, IsTheSpanishLoadingCardWithNothingExternal) {
 TEST(AppSchemeHandler, AnswersOnAWorkerThroughTheResponder) {
   const AssetStore store = fixture().store();
   WorkerPool pool;
-  const desktop::SchemeHandler handler = make_app_scheme_handler(store, kOrigin, pool);
+  const desktop::SchemeHandler handler = make_app_scheme_handler(
+      store, kOrigin, [&pool](std::function<void()> job) { pool.spawn(std::move(job)); });
 
   std::promise<std::pair<SchemeResponse, std::thread::id>> answered;
   handler("main", SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "window/asset_store.hpp"
+#include "content/asset_store.hpp"
 
 namespace vantorel::testing {
 

@@ -1,13 +1,13 @@
 // The asset store's decoding and lookup, and the name resolution with its fallbacks.
-#include "window/asset_store.hpp"
+#include "content/asset_store.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "content/asset_lookup.hpp"
 #include "tests/unit/asset_fixture.hpp"
 #include "tests/unit/log_capture.hpp"
-#include "window/asset_lookup.hpp"
 
 namespace vantorel {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/icons.hpp"
+#include "config/icons.hpp"
 
 namespace vantorel {
 namespace {

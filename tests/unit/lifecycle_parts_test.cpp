@@ -6,10 +6,10 @@
 #include <future>
 #include <thread>
 
-#include "app/lifecycle.hpp"
-#include "app/resource_table.hpp"
-#include "app/worker_pool.hpp"
-#include "window/crash_backoff.hpp"
+#include "shell/crash_backoff.hpp"
+#include "shell/lifecycle.hpp"
+#include "shell/resource_table.hpp"
+#include "shell/worker_pool.hpp"
 
 namespace vantorel {
 namespace {

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/menu.hpp"
-#include "app/menu_model.hpp"
-#include "app/menu_stash.hpp"
+#include "desktop/menu_model.hpp"
+#include "shell/menu.hpp"
+#include "shell/menu_stash.hpp"
 
 namespace vantorel {
 namespace {

@@ -1,5 +1,5 @@
 // MIME typing: the signature sniffer, the HTML rule, the extension table and how they combine.
-#include "window/mime.hpp"
+#include "content/mime.hpp"
 
 #include <gtest/gtest.h>
 

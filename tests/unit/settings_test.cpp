@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/package_identity.hpp"
-#include "app/settings.hpp"
+#include "config/package_identity.hpp"
+#include "config/settings.hpp"
 
 namespace vantorel {
 namespace {

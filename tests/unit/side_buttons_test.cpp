@@ -1,4 +1,4 @@
-#include "window/side_buttons.hpp"
+#include "shell/side_buttons.hpp"
 
 #include <gtest/gtest.h>
 

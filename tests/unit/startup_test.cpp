@@ -5,10 +5,10 @@
 
 #include <stdexcept>
 
-#include "app/invoke_key.hpp"
-#include "app/z85.hpp"
+#include "bridge/invoke_key.hpp"
+#include "bridge/z85.hpp"
+#include "content/compiled_assets.hpp"
 #include "tests/unit/shell_fixture.hpp"
-#include "window/compiled_assets.hpp"
 
 namespace vantorel::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Percent-decoding and UTF-8 decoding with replacement, as request paths and pages need them.
-#include "window/text_decoding.hpp"
+#include "content/text_decoding.hpp"
 
 #include <gtest/gtest.h>
 

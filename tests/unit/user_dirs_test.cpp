@@ -1,7 +1,7 @@
 // Where the per-user directories of the identifier land under the XDG rules.
 #include <gtest/gtest.h>
 
-#include "app/user_dirs.hpp"
+#include "config/user_dirs.hpp"
 
 namespace vantorel {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
+#include "content/schemes.hpp"
+#include "shell/window_builder.hpp"
 #include "tests/unit/log_capture.hpp"
 #include "tests/unit/shell_fixture.hpp"
-#include "window/schemes.hpp"
-#include "window/window_builder.hpp"
 
 namespace vantorel::testing {
 namespace {

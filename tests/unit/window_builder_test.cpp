@@ -1,4 +1,4 @@
-#include "window/window_builder.hpp"
+#include "shell/window_builder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/window_settings_json.hpp"
+#include "config/window_settings_json.hpp"
 
 namespace vantorel {
 namespace {

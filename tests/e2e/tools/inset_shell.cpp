@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/run_shell.hpp"
 #include "desktop/gtk/gtk_desktop.hpp"
+#include "shell/run_shell.hpp"
 
 int main() {
   const char* at = g_getenv("VANTOREL_TEST_BUTTONS_AT");

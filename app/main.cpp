@@ -1,5 +1,0 @@
-#include "app/run.hpp"
-
-int main() {
-  vantorel::run();
-}

@@ -1,0 +1,70 @@
+#include "config/settings.hpp"
+
+#include "base/absolute_uri.hpp"
+#include "config/package_identity.hpp"
+
+namespace vantorel {
+namespace {
+
+constexpr const char* kProductName = "Vantorel";
+constexpr const char* kVersion = "1.0.0";
+constexpr const char* kIdentifier = "com.vantorel.panel";
+
+// The main window: every key not set here keeps its default.
+WindowSettings main_window(const AbsoluteUri& panel) {
+  WindowSettings window;
+  window.label = "main";
+  // The product's panel is https; builds for tests may point the window at another scheme, which
+  // then loads as a custom-scheme URL rather than being mistaken for an external one.
+  window.url = classify_webview_url(panel.text);
+  window.center = true;
+  window.width = 1440;
+  window.height = 900;
+  window.min_width = 1100;
+  window.min_height = 720;
+  window.title = kProductName;
+  window.title_bar_style = TitleBarStyle::Overlay;
+  window.hidden_title = true;
+  // The navy of the built-in page, so the window shows one colour before any page paints.
+  window.background_color = Color{7, 17, 31, 255};
+  return window;
+}
+
+}  // namespace
+
+nlohmann::json SettingsRecord::plugin_config(const std::string& group) const {
+  auto entry = plugins.find(group);
+  if (entry == plugins.end())
+    return nullptr;
+  return entry->second;
+}
+
+Result<SettingsRecord> vantorel_settings(const std::string& panel_url) {
+  auto panel = parse_absolute_uri(panel_url);
+  if (!panel) {
+    return fail("the panel URL \"" + panel_url +
+                "\" is not an absolute URL: " + panel.error().message);
+  }
+  // The version is carried as text; it is checked here so that a record with a faulty version is
+  // never built.
+  if (auto version = SemanticVersion::parse(kVersion); !version)
+    return version.error();
+
+  SettingsRecord record;
+  record.product_name = kProductName;
+  record.version = kVersion;
+  record.identifier = kIdentifier;
+  record.app.windows.push_back(main_window(*panel));
+  // The development URL is carried for completeness only; the window loads its own `url`.
+  record.build.dev_url = panel->text;
+  record.build.frontend_dist = FrontendDirectory{"../dist"};
+  record.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                         "icons/icon.icns", "icons/icon.ico"};
+  return record;
+}
+
+Result<SettingsRecord> vantorel_settings() {
+  return vantorel_settings(compiled_panel_url());
+}
+
+}  // namespace vantorel

@@ -1,0 +1,138 @@
+// The running application over a desktop: the command-group registry, the windows and their web
+// views, the lifecycle dispatcher and every sequence of the life cycle (ready, close request,
+// destruction, exit request, exit, termination, reopen, menu items, page loads, navigations,
+// crashes of the web content process).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop/menu_model.hpp"
+#include "shell/command_registry.hpp"
+#include "shell/context.hpp"
+#include "shell/lifecycle.hpp"
+#include "shell/menu_stash.hpp"
+#include "shell/resource_table.hpp"
+#include "shell/state_slots.hpp"
+#include "shell/window_registry.hpp"
+#include "shell/worker_pool.hpp"
+
+namespace vantorel {
+
+class Application {
+ public:
+  // The application's own set-up hook, run at ready after the windows are made.
+  using SetupHook = std::function<Result<void>(Application& app)>;
+
+  // `err` receives the fatal messages (standard error in the product).
+  Application(desktop::Desktop& desktop, AppContext context, std::string invoke_key,
+              std::ostream& err);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  desktop::Desktop& desktop() { return desktop_; }
+  const AppContext& context() const { return context_; }
+  const std::string& invoke_key() const { return invoke_key_; }
+  CommandRegistry& registry() { return registry_; }
+  StateSlots& state() { return state_; }
+  ResourceTable& resources() { return resources_; }
+  // Its threads start with the first job, never during start-up.
+  WorkerPool& worker_pool() { return pool_; }
+  // Every menu the shell made, by identifier, and the current application menu.
+  MenuStash& menus() { return menus_; }
+  AppMenuSlot& app_menu() { return app_menu_; }
+
+  // Registration while the application exists: the group's set-up runs at once and the group
+  // is added only when it succeeds.
+  Result<void> register_group(CommandGroup group);
+
+  void set_setup_hook(SetupHook hook) { setup_hook_ = std::move(hook); }
+
+  // Runs the job at once on the main thread, else posts it to the loop.
+  void run_on_main(std::function<void()> job);
+
+  // --- Windows ------------------------------------------------------------------------------
+  // Makes the window of these settings with its web view. Main thread only.
+  Result<void> create_window(const WindowSettings& settings);
+  std::vector<std::string> window_labels() const { return windows_.labels(); }
+  std::optional<desktop::WindowId> window_id(const std::string& label) const {
+    return windows_.id_of(label);
+  }
+  // Runtime listeners of one window: they get its close request before the dispatcher and its
+  // other events after it.
+  bool listen_window(const std::string& label, WindowListener listener) {
+    return windows_.add_listener(label, std::move(listener));
+  }
+  void listen_menu(MenuListener listener);
+  bool listen_window_menu(const std::string& label, MenuListener listener) {
+    return windows_.add_menu_listener(label, std::move(listener));
+  }
+  std::shared_ptr<ResourceTable> webview_resources(const std::string& label);
+  std::shared_ptr<ResourceTable> window_resources(const std::string& label);
+
+  // Runs the script in the web view's page; before the first page commit it waits in the
+  // pending script queue.
+  Result<void> evaluate_script(const std::string& webview_label, std::string script);
+
+  // --- The loop -----------------------------------------------------------------------------
+  // What the desktop's loop reports into. The handlers must not outlive the application.
+  desktop::LoopHandlers loop_handlers();
+  // Called once the desktop's loop has returned its code; delivers the exit and cleans up
+  // unless that already happened, and returns the process's exit status.
+  int finish(int loop_code);
+
+  // Hands the event to each group's lifecycle hook in registry order, then to the
+  // application's handler (which does nothing).
+  void deliver(const LifecycleEvent& event);
+
+ private:
+  enum class Phase { Building, Running, ExitChosen, Exited, Failed };
+  // After the exit event, or a failed start, the groups hear of nothing more.
+  bool ended() const { return phase_ == Phase::Exited || phase_ == Phase::Failed; }
+
+  void on_ready();
+  Result<void> set_up_at_ready();
+  bool on_close_requested(desktop::WindowId id);
+  void on_destroyed(desktop::WindowId id);
+  void on_drag(desktop::WindowId id, const desktop::DragEvent& drag);
+  void on_terminate();
+  void on_menu_item(const std::string& item_id);
+  void deliver_exit();
+  void clean_up();
+
+  desktop::NavigationDecision decide_navigation(const std::string& label, const std::string& url);
+  void on_page_load(const std::string& label, desktop::PageLoadEvent event, const std::string& url);
+  void on_web_process_terminated(const std::string& label);
+  void reload_webview(const std::string& label);
+
+  // Hooks handed to the desktop hold this weakly, so one that fires after the application is
+  // gone does nothing.
+  std::weak_ptr<Application*> weak_self() const { return self_; }
+
+  desktop::Desktop& desktop_;
+  std::ostream* err_;
+  AppContext context_;
+  std::string invoke_key_;
+  CommandRegistry registry_;
+  StateSlots state_;
+  ResourceTable resources_;
+  WindowRegistry windows_;
+  std::mutex menu_listeners_mutex_;
+  std::vector<MenuListener> menu_listeners_;
+  SetupHook setup_hook_;
+  MenuStash menus_;
+  AppMenuSlot app_menu_;
+  Phase phase_ = Phase::Building;
+  // Declared after the context: destroyed first, it waits for jobs that read the asset store.
+  WorkerPool pool_;
+  std::shared_ptr<Application*> self_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,195 @@
+// The window and web view side of the application: making them at ready, and what their hooks
+// do (navigation decisions, page loads with the pending script queue, crashes of the web
+// content process).
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/absolute_uri.hpp"
+#include "base/log.hpp"
+#include "content/app_scheme.hpp"
+#include "content/schemes.hpp"
+#include "shell/application.hpp"
+#include "shell/window_builder.hpp"
+
+namespace vantorel {
+namespace {
+
+// Whether web automation is asked for. The desktop records the answer on the web context it
+// makes for each data directory; nothing on this desktop acts on it.
+bool web_automation_requested() {
+  const char* wanted = std::getenv(kWebAutomationVariable);
+  return wanted != nullptr && std::string_view(wanted) == "true";
+}
+
+bool url_parses(const std::string& url) {
+  return parse_absolute_uri(url).ok();
+}
+
+}  // namespace
+
+Result<void> Application::create_window(const WindowSettings& settings) {
+  if (windows_.id_of(settings.label)) {
+    return fail("a window with the label `" + settings.label + "` already exists");
+  }
+  auto id = desktop_.create_window(window_options(settings, desktop_.primary_monitor()));
+  if (!id)
+    return id.error();
+
+  WindowRecord record;
+  record.label = settings.label;
+  record.id = *id;
+  WebviewRecord webview;
+  webview.label = settings.label;
+  record.webviews.push_back(std::move(webview));
+  windows_.insert(std::move(record));
+
+  WebviewHooks hooks;
+  registry_.for_each([&](const CommandGroup& group) {
+    if (group.page_script) {
+      hooks.page_scripts.push_back(
+          {"(function () { " + *group.page_script + " })();", desktop::FrameScope::MainFrameOnly});
+    }
+  });
+  // The command bridge answers this channel once it exists; until then messages are dropped.
+  hooks.on_message = [](const std::string&, const std::string&) {};
+  const std::string label = settings.label;
+  hooks.on_navigation = [self = weak_self(), label](const std::string& url) {
+    const auto app = self.lock();
+    return app ? (*app)->decide_navigation(label, url) : desktop::NavigationDecision::Allow;
+  };
+  hooks.on_page_load = [self = weak_self(), label](desktop::PageLoadEvent event,
+                                                   const std::string& url) {
+    if (const auto app = self.lock())
+      (*app)->on_page_load(label, event, url);
+  };
+  hooks.on_web_process_terminated = [self = weak_self(), label] {
+    if (const auto app = self.lock())
+      (*app)->on_web_process_terminated(label);
+  };
+
+  auto options = webview_options(settings, std::move(hooks), web_automation_requested());
+  // The app scheme answers from the URI alone, so it never reads a request's body.
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      kAppScheme,
+      make_app_scheme_handler(context_.assets, window_origin(options.url),
+                              [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
+      desktop::RequestBody::Ignored});
+
+  if (auto made = desktop_.create_webview(*id, std::move(options)); !made) {
+    // Forget the window before releasing it, so its destruction raises no exit request.
+    windows_.remove_by_id(*id);
+    windows_.remove_native(*id);
+    desktop_.destroy_window(*id);
+    return made.error();
+  }
+  return {};
+}
+
+desktop::NavigationDecision Application::decide_navigation(const std::string& label,
+                                                           const std::string& url) {
+  if (!url_parses(url))
+    return desktop::NavigationDecision::Allow;
+  if (!windows_.with_webview(label, [](WindowRecord&, WebviewRecord&) {})) {
+    return desktop::NavigationDecision::Allow;
+  }
+  auto decision = desktop::NavigationDecision::Allow;
+  registry_.for_each([&](const CommandGroup& group) {
+    if (decision == desktop::NavigationDecision::Refuse || !group.on_navigation)
+      return;
+    decision = group.on_navigation(label, url);
+  });
+  return decision;
+}
+
+void Application::on_page_load(const std::string& label, desktop::PageLoadEvent event,
+                               const std::string& url) {
+  if (url_parses(url)) {
+    registry_.for_each([&](const CommandGroup& group) {
+      if (group.on_page_load)
+        group.on_page_load(label, event, url);
+    });
+  }
+  if (event != desktop::PageLoadEvent::Started)
+    return;
+
+  std::optional<std::vector<std::string>> pending;
+  desktop::WindowId id = 0;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    pending = std::exchange(webview.pending_scripts, std::nullopt);
+    id = window.id;
+  });
+  if (!pending)
+    return;
+  for (const auto& script : *pending)
+    desktop_.evaluate_script(id, script);
+}
+
+Result<void> Application::evaluate_script(const std::string& webview_label, std::string script) {
+  bool queued = false;
+  desktop::WindowId id = 0;
+  const bool found =
+      windows_.with_webview(webview_label, [&](WindowRecord& window, WebviewRecord& webview) {
+        id = window.id;
+        if (webview.pending_scripts) {
+          webview.pending_scripts->push_back(script);
+          queued = true;
+        }
+      });
+  if (!found)
+    return fail("failed to find webview `" + webview_label + "`");
+  if (queued)
+    return {};
+  run_on_main([self = weak_self(), id, script = std::move(script)] {
+    if (const auto app = self.lock())
+      (*app)->desktop_.evaluate_script(id, script);
+  });
+  return {};
+}
+
+void Application::on_web_process_terminated(const std::string& label) {
+  log::debug("web content process terminated");
+  if (!windows_.id_of(label)) {
+    log::error("failed to get window");
+    return;
+  }
+  CrashBackoff::Duration delay{0};
+  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+    delay = webview.crash_backoff.on_crash(CrashBackoff::Clock::now());
+  });
+  if (!found) {
+    log::error("failed to find webview");
+    return;
+  }
+  if (delay == CrashBackoff::Duration{0}) {
+    reload_webview(label);
+    return;
+  }
+  log::debug("web content process ended again soon after a reload; reloading in " +
+             std::to_string(delay.count()) + " ms");
+  desktop_.post_to_main_after(delay, [self = weak_self(), label] {
+    if (const auto app = self.lock())
+      (*app)->reload_webview(label);
+  });
+}
+
+void Application::reload_webview(const std::string& label) {
+  std::optional<desktop::WindowId> id;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    webview.crash_backoff.on_reload(CrashBackoff::Clock::now());
+    id = window.id;
+  });
+  if (!id) {
+    // The window went away while the reload waited.
+    log::error("failed to find webview");
+    return;
+  }
+  if (auto reloaded = desktop_.reload(*id); !reloaded) {
+    log::error(reloaded.error().message);
+    return;
+  }
+  log::debug("webview reloaded");
+}
+
+}  // namespace vantorel

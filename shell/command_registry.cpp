@@ -1,0 +1,73 @@
+#include "shell/command_registry.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace vantorel {
+namespace {
+
+// Takes the set-up hook out of the group and runs it, so that it never runs twice.
+Result<void> run_setup(CommandGroup& group, Application& app, const SettingsRecord& settings) {
+  auto setup = std::exchange(group.setup, nullptr);
+  if (!setup)
+    return {};
+  Result<void> done;
+  try {
+    done = setup(app, settings.plugin_config(group.name));
+  } catch (const std::exception& e) {
+    done = fail(e.what());
+  }
+  if (!done)
+    return fail("failed to initialize plugin `" + group.name + "`: " + done.error().message);
+  return {};
+}
+
+}  // namespace
+
+void CommandRegistry::add_locked(std::shared_ptr<CommandGroup> group) {
+  std::erase_if(groups_, [&](const auto& g) { return g->name == group->name; });
+  groups_.push_back(std::move(group));
+}
+
+void CommandRegistry::add(CommandGroup group) {
+  std::lock_guard lock(mutex_);
+  add_locked(std::make_shared<CommandGroup>(std::move(group)));
+}
+
+Result<void> CommandRegistry::register_group(CommandGroup group, Application& app,
+                                             const SettingsRecord& settings) {
+  std::lock_guard lock(mutex_);
+  auto shared = std::make_shared<CommandGroup>(std::move(group));
+  if (auto done = run_setup(*shared, app, settings); !done)
+    return done;
+  add_locked(std::move(shared));
+  return {};
+}
+
+Result<void> CommandRegistry::initialize_all(Application& app, const SettingsRecord& settings) {
+  std::lock_guard lock(mutex_);
+  const auto snapshot = groups_;
+  for (const auto& group : snapshot) {
+    if (auto done = run_setup(*group, app, settings); !done)
+      return done;
+  }
+  return {};
+}
+
+void CommandRegistry::for_each(const std::function<void(const CommandGroup&)>& visit) const {
+  std::lock_guard lock(mutex_);
+  const auto snapshot = groups_;
+  for (const auto& group : snapshot)
+    visit(*group);
+}
+
+std::vector<std::string> CommandRegistry::names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& group : groups_)
+    names.push_back(group->name);
+  return names;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,22 @@
+// The product's configuration of the shell: the context compiled into this build.
+#include "config/icons.hpp"
+#include "config/package_identity.hpp"
+#include "config/settings.hpp"
+#include "content/asset_store.hpp"
+#include "content/compiled_assets.hpp"
+#include "shell/run_shell.hpp"
+
+namespace vantorel {
+
+ShellConfig product_shell_config() {
+  ShellConfig config;
+  config.build_context = []() -> Result<AppContext> {
+    SettingsRecord settings = VANTOREL_TRY(vantorel_settings());
+    PackageIdentity identity = VANTOREL_TRY(package_identity(settings));
+    return AppContext{std::move(settings), std::move(identity), default_window_icon_rgba(),
+                      std::nullopt, AssetStore(compiled_assets())};
+  };
+  return config;
+}
+
+}  // namespace vantorel

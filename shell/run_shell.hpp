@@ -1,0 +1,41 @@
+// Starting the shell from any context: the product's run() calls run_shell() with the product's
+// own configuration; tests and benchmarks call it with theirs and a desktop of their choice.
+#pragma once
+
+#include <cstddef>
+#include <iostream>
+#include <ostream>
+#include <vector>
+
+#include "bridge/invoke_key.hpp"
+#include "desktop/desktop.hpp"
+#include "shell/application.hpp"
+#include "shell/command_group.hpp"
+#include "shell/context.hpp"
+
+namespace vantorel {
+
+struct ShellConfig {
+  // Builds the application context; runs on a thread of its own.
+  ContextBuilder build_context;
+  // The builder's command groups. Their set-up runs in the final initialisation pass, after
+  // every group registered during start-up.
+  std::vector<CommandGroup> groups;
+  RandomSource random = system_random;
+  // Where fatal messages go.
+  std::ostream* err = &std::cerr;
+  std::size_t context_stack_size = kContextStackSize;
+  // The application's own set-up hook, run at ready; this program has none.
+  Application::SetupHook setup;
+};
+
+// Starts the shell and runs its loop. Returns the exit status: 0 for a normal end (last window
+// closed, or the desktop terminating the application), 101 after a fatal failure, whose message
+// is then on `err`.
+int run_shell(desktop::Desktop& desktop, ShellConfig config);
+
+// The product's configuration: the context of this build (its settings record, package
+// identity, icons and compiled-in asset store) and no command groups of the builder.
+ShellConfig product_shell_config();
+
+}  // namespace vantorel

@@ -1,0 +1,178 @@
+#include "shell/window_builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "content/schemes.hpp"
+
+namespace vantorel {
+namespace {
+
+struct PhysicalSize {
+  std::int64_t width = 0, height = 0;
+};
+
+// Logical points to whole physical pixels, rounded to the nearest pixel.
+std::int64_t to_physical(double logical, double scale) {
+  return static_cast<std::int64_t>(std::llround(logical * scale));
+}
+
+double clamp_to_limits(double value, const std::optional<double>& min,
+                       const std::optional<double>& max) {
+  // The minimum wins over a maximum that is smaller than it, as the window system does.
+  if (max)
+    value = std::min(value, *max);
+  if (min)
+    value = std::max(value, *min);
+  return value;
+}
+
+bool asks_to_prevent_overflow(const std::optional<PreventOverflow>& setting) {
+  if (!setting)
+    return false;
+  if (const bool* flag = std::get_if<bool>(&*setting))
+    return *flag;
+  return true;
+}
+
+OverflowMargin overflow_margin(const std::optional<PreventOverflow>& setting) {
+  if (setting) {
+    if (const auto* margin = std::get_if<OverflowMargin>(&*setting))
+      return *margin;
+  }
+  return {};
+}
+
+// The centre position of a window of `size` in the work area, in physical pixels. Integer
+// division truncates toward zero, so a window larger than the work area overhangs both edges
+// by the same amount (give or take a pixel).
+std::pair<std::int64_t, std::int64_t> centre(const PhysicalSize& area_origin,
+                                             const PhysicalSize& area_size,
+                                             const PhysicalSize& size) {
+  return {area_origin.width + (area_size.width - size.width) / 2,
+          area_origin.height + (area_size.height - size.height) / 2};
+}
+
+std::string app_path_url(const std::string& path) {
+  std::string_view rest = path;
+  while (!rest.empty() && rest.front() == '/')
+    rest.remove_prefix(1);
+  // The built-in index page is the scheme's root, so the first page has the shortest URL.
+  if (rest == "index.html")
+    rest = {};
+  return std::string(kAppSchemeOrigin) + "/" + std::string(rest);
+}
+
+}  // namespace
+
+desktop::WindowOptions window_options(const WindowSettings& settings,
+                                      const std::optional<desktop::MonitorInfo>& monitor) {
+  desktop::WindowOptions options;
+  options.settings = settings;
+  WindowSettings& out = options.settings;
+
+  out.width = clamp_to_limits(settings.width, settings.min_width, settings.max_width);
+  out.height = clamp_to_limits(settings.height, settings.min_height, settings.max_height);
+
+  const bool prevent_overflow = asks_to_prevent_overflow(settings.prevent_overflow);
+  if ((settings.center || prevent_overflow) && monitor && monitor->scale_factor > 0) {
+    const double scale = monitor->scale_factor;
+    const PhysicalSize area_origin{to_physical(monitor->work_area.x, scale),
+                                   to_physical(monitor->work_area.y, scale)};
+    const PhysicalSize area_size{to_physical(monitor->work_area.width, scale),
+                                 to_physical(monitor->work_area.height, scale)};
+    PhysicalSize size{to_physical(out.width, scale), to_physical(out.height, scale)};
+
+    if (prevent_overflow) {
+      const OverflowMargin margin = overflow_margin(settings.prevent_overflow);
+      const std::int64_t room_width =
+          std::max<std::int64_t>(0, area_size.width - std::int64_t{margin.width});
+      const std::int64_t room_height =
+          std::max<std::int64_t>(0, area_size.height - std::int64_t{margin.height});
+      size.width = std::min(size.width, room_width);
+      size.height = std::min(size.height, room_height);
+      out.width = static_cast<double>(size.width) / scale;
+      out.height = static_cast<double>(size.height) / scale;
+    }
+
+    if (settings.center) {
+      const auto [x, y] = centre(area_origin, area_size, size);
+      options.position = Position{static_cast<double>(x) / scale, static_cast<double>(y) / scale};
+    }
+  }
+
+  // Without centring, a position given in the settings is where the window goes.
+  if (!settings.center) {
+    if (auto given = settings.position())
+      options.position = *given;
+  }
+  return options;
+}
+
+desktop::WebviewOptions webview_options(const WindowSettings& settings, WebviewHooks hooks,
+                                        bool web_automation) {
+  desktop::WebviewOptions options;
+  options.label = settings.label;
+  options.url = std::visit(
+      [](const auto& url) -> std::string {
+        using T = std::decay_t<decltype(url)>;
+        if constexpr (std::is_same_v<T, AppPath>) {
+          return app_path_url(url.path);
+        } else {
+          return url.url;
+        }
+      },
+      settings.url);
+
+  options.page_scripts.reserve(hooks.page_scripts.size() + 1);
+  options.page_scripts.push_back(
+      desktop::PageScript{message_channel_script(), desktop::FrameScope::MainFrameOnly});
+  for (auto& script : hooks.page_scripts)
+    options.page_scripts.push_back(std::move(script));
+
+  options.scheme_handlers = std::move(hooks.scheme_handlers);
+  options.on_message = std::move(hooks.on_message);
+  options.on_navigation = std::move(hooks.on_navigation);
+  options.on_page_load = std::move(hooks.on_page_load);
+  options.on_web_process_terminated = std::move(hooks.on_web_process_terminated);
+
+  options.visible = settings.visible;
+  options.focused = settings.focus;
+  options.transparent = settings.transparent;
+  options.accept_first_mouse = settings.accept_first_mouse;
+  options.incognito = settings.incognito;
+  options.javascript_disabled = settings.javascript_disabled;
+  // Media may always start without a user gesture, and history never follows a swipe: the
+  // panel is an application, not a document to page through.
+  options.autoplay = true;
+  options.back_forward_gestures = false;
+  options.link_preview = settings.allow_link_preview;
+  options.drag_handling = settings.drag_drop_enabled;
+  options.web_automation = web_automation;
+  options.background_color = settings.background_color;
+  options.background_throttling = settings.background_throttling;
+  options.user_agent = settings.user_agent;
+  options.data_directory = settings.data_directory;
+  return options;
+}
+
+const std::string& message_channel_script() {
+  // The property is defined without attributes, so it is read-only, not enumerable and not
+  // configurable, and the object is frozen: a page can neither replace the channel nor wrap
+  // its function to watch what other scripts send.
+  static const std::string script = R"JS(Object.defineProperty(window, 'ipc', {
+  value: Object.freeze({
+    postMessage: function (message) {
+      window.webkit.messageHandlers.ipc.postMessage(message);
+    },
+  }),
+});
+)JS";
+  return script;
+}
+
+}  // namespace vantorel

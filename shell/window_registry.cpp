@@ -1,0 +1,123 @@
+#include "shell/window_registry.hpp"
+
+namespace vantorel {
+
+bool WindowRegistry::insert(WindowRecord window) {
+  std::lock_guard lock(mutex_);
+  if (windows_.contains(window.label))
+    return false;
+  native_[window.id] = window.label;
+  const std::string label = window.label;
+  windows_.emplace(label, std::move(window));
+  return true;
+}
+
+std::optional<WindowRecord> WindowRegistry::remove_by_id(desktop::WindowId id) {
+  std::lock_guard lock(mutex_);
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->second.id == id) {
+      WindowRecord window = std::move(it->second);
+      windows_.erase(it);
+      return window;
+    }
+  }
+  return std::nullopt;
+}
+
+bool WindowRegistry::remove_native(desktop::WindowId id) {
+  std::lock_guard lock(mutex_);
+  return native_.erase(id) > 0;
+}
+
+bool WindowRegistry::native_empty() const {
+  std::lock_guard lock(mutex_);
+  return native_.empty();
+}
+
+std::optional<std::string> WindowRegistry::label_of(desktop::WindowId id) const {
+  std::lock_guard lock(mutex_);
+  const auto it = native_.find(id);
+  if (it == native_.end())
+    return std::nullopt;
+  return it->second;
+}
+
+std::optional<desktop::WindowId> WindowRegistry::id_of(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  if (it == windows_.end())
+    return std::nullopt;
+  return it->second.id;
+}
+
+std::vector<std::string> WindowRegistry::labels() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_)
+    labels.push_back(label);
+  return labels;
+}
+
+std::vector<WindowListener> WindowRegistry::listeners(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  if (it == windows_.end())
+    return {};
+  return it->second.listeners;
+}
+
+bool WindowRegistry::add_listener(const std::string& label, WindowListener listener) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  if (it == windows_.end())
+    return false;
+  it->second.listeners.push_back(std::move(listener));
+  return true;
+}
+
+bool WindowRegistry::add_menu_listener(const std::string& label, MenuListener listener) {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  if (it == windows_.end())
+    return false;
+  it->second.menu_listeners.push_back(std::move(listener));
+  return true;
+}
+
+std::vector<MenuListener> WindowRegistry::menu_listeners() const {
+  std::lock_guard lock(mutex_);
+  std::vector<MenuListener> listeners;
+  for (const auto& [label, window] : windows_) {
+    listeners.insert(listeners.end(), window.menu_listeners.begin(), window.menu_listeners.end());
+  }
+  return listeners;
+}
+
+bool WindowRegistry::with_webview(const std::string& label,
+                                  const std::function<void(WindowRecord&, WebviewRecord&)>& visit) {
+  std::lock_guard lock(mutex_);
+  for (auto& [window_label, window] : windows_) {
+    for (auto& webview : window.webviews) {
+      if (webview.label == label) {
+        visit(window, webview);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::pair<std::vector<std::shared_ptr<ResourceTable>>, std::vector<std::shared_ptr<ResourceTable>>>
+WindowRegistry::resource_tables() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<ResourceTable>> window_tables;
+  std::vector<std::shared_ptr<ResourceTable>> webview_tables;
+  for (const auto& [label, window] : windows_) {
+    window_tables.push_back(window.resources);
+    for (const auto& webview : window.webviews)
+      webview_tables.push_back(webview.resources);
+  }
+  return {std::move(window_tables), std::move(webview_tables)};
+}
+
+}  // namespace vantorel

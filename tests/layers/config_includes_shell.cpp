@@ -1,0 +1,2 @@
+// Compiled with the config layer's include path: a layer may not include one above it.
+#include "shell/application.hpp"
