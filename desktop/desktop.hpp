@@ -94,16 +94,15 @@ struct WebviewOptions {
   bool visible = true;
   bool focused = true;
   bool transparent = false;
-  bool accept_first_mouse = false;
   bool incognito = false;
   bool javascript_disabled = false;
   bool autoplay = true;
   bool back_forward_gestures = false;
-  bool link_preview = true;
   bool drag_handling = true;
+  // Web automation was asked for when the application started; the desktop records it on the
+  // web view's context.
   bool web_automation = false;
   std::optional<Color> background_color;
-  std::optional<BackgroundThrottling> background_throttling;
   std::optional<std::string> user_agent;
   std::optional<std::string> data_directory;
 };

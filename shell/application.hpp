@@ -54,6 +54,8 @@ class Application {
   Result<void> register_group(CommandGroup group);
 
   void set_setup_hook(SetupHook hook) { setup_hook_ = std::move(hook); }
+  // Whether web automation was asked for at start-up; every web view is told.
+  void set_web_automation(bool asked) { web_automation_ = asked; }
 
   // Runs the job at once on the main thread, else posts it to the loop.
   void run_on_main(std::function<void()> job);
@@ -127,6 +129,7 @@ class Application {
   std::mutex menu_listeners_mutex_;
   std::vector<MenuListener> menu_listeners_;
   SetupHook setup_hook_;
+  bool web_automation_ = false;
   MenuStash menus_;
   AppMenuSlot app_menu_;
   Phase phase_ = Phase::Building;

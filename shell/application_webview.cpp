@@ -16,13 +16,6 @@
 namespace vantorel {
 namespace {
 
-// Whether web automation is asked for. The desktop records the answer on the web context it
-// makes for each data directory; nothing on this desktop acts on it.
-bool web_automation_requested() {
-  const char* wanted = std::getenv(kWebAutomationVariable);
-  return wanted != nullptr && std::string_view(wanted) == "true";
-}
-
 bool url_parses(const std::string& url) {
   return parse_absolute_uri(url).ok();
 }
@@ -45,31 +38,30 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   record.webviews.push_back(std::move(webview));
   windows_.insert(std::move(record));
 
-  WebviewHooks hooks;
+  desktop::WebviewOptions options = webview_options(settings, web_automation_);
   registry_.for_each([&](const CommandGroup& group) {
     if (group.page_script) {
-      hooks.page_scripts.push_back(
+      options.page_scripts.push_back(
           {"(function () { " + *group.page_script + " })();", desktop::FrameScope::MainFrameOnly});
     }
   });
   // The command bridge answers this channel once it exists; until then messages are dropped.
-  hooks.on_message = [](const std::string&, const std::string&) {};
+  options.on_message = [](const std::string&, const std::string&) {};
   const std::string label = settings.label;
-  hooks.on_navigation = [self = weak_self(), label](const std::string& url) {
+  options.on_navigation = [self = weak_self(), label](const std::string& url) {
     const auto app = self.lock();
     return app ? (*app)->decide_navigation(label, url) : desktop::NavigationDecision::Allow;
   };
-  hooks.on_page_load = [self = weak_self(), label](desktop::PageLoadEvent event,
-                                                   const std::string& url) {
+  options.on_page_load = [self = weak_self(), label](desktop::PageLoadEvent event,
+                                                     const std::string& url) {
     if (const auto app = self.lock())
       (*app)->on_page_load(label, event, url);
   };
-  hooks.on_web_process_terminated = [self = weak_self(), label] {
+  options.on_web_process_terminated = [self = weak_self(), label] {
     if (const auto app = self.lock())
       (*app)->on_web_process_terminated(label);
   };
 
-  auto options = webview_options(settings, std::move(hooks), web_automation_requested());
   // The app scheme answers from the URI alone, so it never reads a request's body.
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       kAppScheme,

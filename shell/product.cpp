@@ -1,4 +1,8 @@
-// The product's configuration of the shell: the context compiled into this build.
+// The product's configuration of the shell: the context compiled into this build, and the one
+// switch read from the environment.
+#include <cstdlib>
+#include <string_view>
+
 #include "config/icons.hpp"
 #include "config/package_identity.hpp"
 #include "config/settings.hpp"
@@ -8,6 +12,10 @@
 
 namespace vantorel {
 
+bool asks_for_web_automation(const char* value) {
+  return value != nullptr && std::string_view(value) == "true";
+}
+
 ShellConfig product_shell_config() {
   ShellConfig config;
   config.build_context = []() -> Result<AppContext> {
@@ -16,6 +24,8 @@ ShellConfig product_shell_config() {
     return AppContext{std::move(settings), std::move(identity), default_window_icon_rgba(),
                       std::nullopt, AssetStore(compiled_assets())};
   };
+  // Read once, at start-up: every web view of the run is told the same.
+  config.web_automation = asks_for_web_automation(std::getenv(kWebAutomationVariable));
   return config;
 }
 

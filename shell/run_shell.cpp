@@ -71,6 +71,7 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
   for (auto& group : config.groups)
     app.registry().add(std::move(group));
   app.set_setup_hook(std::move(config.setup));
+  app.set_web_automation(config.web_automation);
 
   Result<void> started = fail("start-up did not run");
   try {

@@ -27,7 +27,15 @@ struct ShellConfig {
   std::size_t context_stack_size = kContextStackSize;
   // The application's own set-up hook, run at ready; this program has none.
   Application::SetupHook setup;
+  // Whether web automation is asked for (the product reads its environment variable once).
+  bool web_automation = false;
 };
+
+// The environment variable that asks for web automation when set to exactly "true".
+inline constexpr const char* kWebAutomationVariable = "VANTOREL_WEB_AUTOMATION";
+
+// Whether a value of that variable (null when unset) asks for web automation.
+bool asks_for_web_automation(const char* value);
 
 // Starts the shell and runs its loop. Returns the exit status: 0 for a normal end (last window
 // closed, or the desktop terminating the application), 101 after a fatal failure, whose message

@@ -113,8 +113,7 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
   return options;
 }
 
-desktop::WebviewOptions webview_options(const WindowSettings& settings, WebviewHooks hooks,
-                                        bool web_automation) {
+desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web_automation) {
   desktop::WebviewOptions options;
   options.label = settings.label;
   options.url = std::visit(
@@ -128,33 +127,21 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, WebviewH
       },
       settings.url);
 
-  options.page_scripts.reserve(hooks.page_scripts.size() + 1);
   options.page_scripts.push_back(
       desktop::PageScript{message_channel_script(), desktop::FrameScope::MainFrameOnly});
-  for (auto& script : hooks.page_scripts)
-    options.page_scripts.push_back(std::move(script));
-
-  options.scheme_handlers = std::move(hooks.scheme_handlers);
-  options.on_message = std::move(hooks.on_message);
-  options.on_navigation = std::move(hooks.on_navigation);
-  options.on_page_load = std::move(hooks.on_page_load);
-  options.on_web_process_terminated = std::move(hooks.on_web_process_terminated);
 
   options.visible = settings.visible;
   options.focused = settings.focus;
   options.transparent = settings.transparent;
-  options.accept_first_mouse = settings.accept_first_mouse;
   options.incognito = settings.incognito;
   options.javascript_disabled = settings.javascript_disabled;
   // Media may always start without a user gesture, and history never follows a swipe: the
   // panel is an application, not a document to page through.
   options.autoplay = true;
   options.back_forward_gestures = false;
-  options.link_preview = settings.allow_link_preview;
   options.drag_handling = settings.drag_drop_enabled;
   options.web_automation = web_automation;
   options.background_color = settings.background_color;
-  options.background_throttling = settings.background_throttling;
   options.user_agent = settings.user_agent;
   options.data_directory = settings.data_directory;
   return options;

@@ -17,23 +17,10 @@ namespace vantorel {
 desktop::WindowOptions window_options(const WindowSettings& settings,
                                       const std::optional<desktop::MonitorInfo>& monitor);
 
-// What the core contributes to a web view besides the settings.
-struct WebviewHooks {
-  std::vector<desktop::PageScript> page_scripts;  // after the message-channel script
-  std::vector<desktop::SchemeEndpoint> scheme_handlers;
-  std::function<void(const std::string& url, const std::string& message)> on_message;
-  std::function<desktop::NavigationDecision(const std::string& url)> on_navigation;
-  std::function<void(desktop::PageLoadEvent, const std::string& url)> on_page_load;
-  std::function<void()> on_web_process_terminated;
-};
-
-// The web view's options: its URL (an app path becomes an app-scheme URL), the message-channel
-// script first and then the hooks' page scripts, and the settings that shape the web view.
-desktop::WebviewOptions webview_options(const WindowSettings& settings, WebviewHooks hooks,
-                                        bool web_automation);
-
-// The environment variable that asks for web automation when set to exactly "true".
-inline constexpr const char* kWebAutomationVariable = "VANTOREL_WEB_AUTOMATION";
+// The web view's options from the window's settings: its URL (an app path becomes an app-scheme
+// URL), the message-channel script as the first page script, and the settings that shape the
+// web view on a desktop. The caller adds its own page scripts, scheme handlers and hooks.
+desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web_automation);
 
 // The message-channel script: defines window.ipc, whose postMessage hands a text to the "ipc"
 // message handler of the web view.

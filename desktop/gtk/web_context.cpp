@@ -77,8 +77,4 @@ WebKitWebContext* web_context_for(const WebContextRequest& request,
   return context;
 }
 
-bool web_automation_requested(WebKitWebContext* context) {
-  return g_object_get_data(G_OBJECT(context), kAutomationKey) != nullptr;
-}
-
 }  // namespace vantorel::gtk

@@ -22,7 +22,4 @@ struct WebContextRequest {
 WebKitWebContext* web_context_for(const WebContextRequest& request,
                                   const std::string& application_id);
 
-// Whether web automation was asked for on this context.
-bool web_automation_requested(WebKitWebContext* context);
-
 }  // namespace vantorel::gtk

@@ -81,27 +81,23 @@ TEST(WindowsAtReady, TheApplicationsSetupHookErrorIsNamed) {
   EXPECT_EQ(shell.err.str(), "Failed to setup app: error encountered during setup hook: no tray\n");
 }
 
-TEST(WindowsAtReady, WebAutomationIsAskedForOnlyByExactlyTrue) {
-  // The flag is kept per data directory for the whole process, so each case uses its own.
+TEST(WindowsAtReady, WebAutomationIsAskedForOnlyByExactlyTrueAndReachesEveryWebView) {
   const struct {
     const char* value;
     bool expected;
-  } cases[] = {{"true", true}, {"TRUE", false}, {"1", false}, {nullptr, false}};
-  int n = 0;
+  } cases[] = {{"true", true}, {"TRUE", false}, {"1", false}, {"", false}, {nullptr, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
-    if (c.value) {
-      setenv(kWebAutomationVariable, c.value, 1);
-    } else {
-      unsetenv(kWebAutomationVariable);
-    }
-    ShellRun shell;
-    shell.windows[0].data_directory = "/tmp/vantorel-automation-" + std::to_string(n++);
-    shell.desktop.then([&] { shell.desktop.terminate(); });
-    EXPECT_EQ(shell.run(), 0);
-    EXPECT_EQ(shell.desktop.webview(1)->web_automation, c.expected);
+    EXPECT_EQ(asks_for_web_automation(c.value), c.expected);
   }
-  unsetenv(kWebAutomationVariable);
+  for (const bool asked : {true, false}) {
+    ShellRun shell;
+    auto config = shell.config();
+    config.web_automation = asked;
+    shell.desktop.then([&] { shell.desktop.terminate(); });
+    EXPECT_EQ(shell.run(std::move(config)), 0);
+    EXPECT_EQ(shell.desktop.webview(1)->web_automation, asked);
+  }
 }
 
 // A group that journals its page-load and navigation hooks and refuses URLs containing `refuse`.

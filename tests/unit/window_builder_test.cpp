@@ -150,95 +150,53 @@ TEST(WebviewOptions, FirstPageUrl) {
     SCOPED_TRACE(expected);
     WindowSettings settings;
     settings.url = url;
-    EXPECT_EQ(webview_options(settings, {}, false).url, expected);
+    EXPECT_EQ(webview_options(settings, false).url, expected);
   }
 }
 
-TEST(WebviewOptions, ScriptsHooksAndSettings) {
+TEST(WebviewOptions, TheMessageChannelScriptAndTheSettingsThatShapeTheWebView) {
   WindowSettings settings;
   settings.label = "panel";
   settings.visible = false;
   settings.focus = false;
   settings.transparent = true;
-  settings.accept_first_mouse = true;
   settings.incognito = true;
   settings.javascript_disabled = true;
-  settings.allow_link_preview = false;
   settings.drag_drop_enabled = false;
   settings.background_color = Color{7, 17, 31, 255};
-  settings.background_throttling = BackgroundThrottling::Suspend;
   settings.user_agent = "Agent/1";
   settings.data_directory = "/tmp/store";
 
-  std::vector<std::string> calls;
-  WebviewHooks hooks;
-  hooks.page_scripts = {{"first();", desktop::FrameScope::MainFrameOnly},
-                        {"second();", desktop::FrameScope::AllFrames}};
-  hooks.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel", [&](const std::string& label, desktop::SchemeRequest, desktop::Responder) {
-        calls.push_back("scheme " + label);
-      }});
-  hooks.on_navigation = [&](const std::string& url) {
-    calls.push_back("navigate " + url);
-    return desktop::NavigationDecision::Refuse;
-  };
-  hooks.on_message = [&](const std::string& url, const std::string& text) {
-    calls.push_back("message " + url + " " + text);
-  };
-  hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string& url) {
-    calls.push_back("load " + url);
-  };
-  hooks.on_web_process_terminated = [&] { calls.push_back("terminated"); };
+  const desktop::WebviewOptions options = webview_options(settings, true);
 
-  desktop::WebviewOptions options = webview_options(settings, std::move(hooks), true);
-
-  ASSERT_EQ(options.page_scripts.size(), 3u);
+  ASSERT_EQ(options.page_scripts.size(), 1u);
   EXPECT_EQ(options.page_scripts[0].source, message_channel_script());
   EXPECT_EQ(options.page_scripts[0].frames, desktop::FrameScope::MainFrameOnly);
-  EXPECT_EQ(options.page_scripts[1].source, "first();");
-  EXPECT_EQ(options.page_scripts[2].source, "second();");
-  EXPECT_EQ(options.page_scripts[2].frames, desktop::FrameScope::AllFrames);
-
-  ASSERT_EQ(options.scheme_handlers.size(), 1u);
-  EXPECT_EQ(options.scheme_handlers[0].scheme, "vantorel");
-  options.scheme_handlers[0].handler("panel", {}, {});
-  EXPECT_EQ(options.on_navigation("https://a.example/"), desktop::NavigationDecision::Refuse);
-  options.on_message("https://a.example/", "hi");
-  options.on_page_load(desktop::PageLoadEvent::Started, "https://a.example/");
-  options.on_web_process_terminated();
-  EXPECT_EQ(calls, (std::vector<std::string>{"scheme panel", "navigate https://a.example/",
-                                             "message https://a.example/ hi",
-                                             "load https://a.example/", "terminated"}));
-
+  EXPECT_TRUE(options.scheme_handlers.empty());
   EXPECT_EQ(options.label, "panel");
   EXPECT_FALSE(options.visible);
   EXPECT_FALSE(options.focused);
   EXPECT_TRUE(options.transparent);
-  EXPECT_TRUE(options.accept_first_mouse);
   EXPECT_TRUE(options.incognito);
   EXPECT_TRUE(options.javascript_disabled);
   EXPECT_TRUE(options.autoplay);
   EXPECT_FALSE(options.back_forward_gestures);
-  EXPECT_FALSE(options.link_preview);
   EXPECT_FALSE(options.drag_handling);
   EXPECT_TRUE(options.web_automation);
   EXPECT_EQ(options.background_color, (Color{7, 17, 31, 255}));
-  EXPECT_EQ(options.background_throttling, BackgroundThrottling::Suspend);
   EXPECT_EQ(options.user_agent, "Agent/1");
   EXPECT_EQ(options.data_directory, "/tmp/store");
 }
 
 TEST(WebviewOptions, DefaultsOfAWindowEntry) {
-  const desktop::WebviewOptions options = webview_options(WindowSettings{}, {}, false);
+  const desktop::WebviewOptions options = webview_options(WindowSettings{}, false);
   EXPECT_EQ(options.page_scripts.size(), 1u);
   EXPECT_TRUE(options.visible);
   EXPECT_TRUE(options.focused);
-  EXPECT_TRUE(options.link_preview);
   EXPECT_TRUE(options.drag_handling);
   EXPECT_FALSE(options.incognito);
   EXPECT_FALSE(options.web_automation);
   EXPECT_FALSE(options.user_agent.has_value());
-  EXPECT_FALSE(options.background_throttling.has_value());
 }
 
 class MessageChannelScript : public ::testing::Test {
