@@ -1,0 +1,82 @@
+// What the GTK layer makes for a window goes with the window: closing it finalises the toplevel,
+// the web view and its content manager, in the manner of the engine's own tests, which fail when
+// an object a test made is still alive at its end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "desktop/gtk/gtk_desktop.hpp"
+#include "tests/gtk/gtk_test_support.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+GtkWidget* toplevel_titled(const char* title) {
+  GtkWidget* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* w = toplevels; w != nullptr; w = w->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
+    if (t != nullptr && std::string(t) == title)
+      found = GTK_WIDGET(w->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+void find_web_view(GtkWidget* widget, gpointer out) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    *static_cast<WebKitWebView**>(out) = WEBKIT_WEB_VIEW(widget);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_web_view, out);
+  }
+}
+
+TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
+  ScopedGtkTest gtk;
+  GtkDesktop desktop("com.vantorel.test.lifetime");
+  ASSERT_TRUE(desktop.register_instance().ok());
+
+  desktop::WindowOptions window_options;
+  window_options.settings.title = "lifetime";
+  window_options.settings.title_bar_style = TitleBarStyle::Overlay;
+  const auto id = desktop.create_window(window_options);
+  ASSERT_TRUE(id.ok()) << id.error().message;
+  desktop::WebviewOptions webview_options;
+  webview_options.label = "lifetime";
+  webview_options.url = "about:blank";
+  webview_options.incognito = true;
+  webview_options.on_message = [](const std::string&, const std::string&) {};
+  ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
+  gtk.spin_idle();
+
+  GtkWidget* window = toplevel_titled("lifetime");
+  ASSERT_NE(window, nullptr);
+  WebKitWebView* view = nullptr;
+  find_web_view(window, &view);
+  ASSERT_NE(view, nullptr);
+  GObject* watched[] = {G_OBJECT(window), G_OBJECT(view),
+                        G_OBJECT(webkit_web_view_get_user_content_manager(view))};
+  // Weak pointers are cleared when an object is disposed, which destroying a widget does while
+  // others may still hold it; data attached to an object goes only when it is finalised.
+  for (GObject*& object : watched) {
+    g_object_set_data_full(object, "vantorel-test-finalised", &object,
+                           [](gpointer slot) { *static_cast<GObject**>(slot) = nullptr; });
+  }
+
+  desktop.destroy_window(*id);
+  const bool all_gone = gtk.spin_until([&] {
+    for (GObject* object : watched) {
+      if (object != nullptr)
+        return false;
+    }
+    return true;
+  });
+  for (GObject* object : watched) {
+    if (object != nullptr)
+      ADD_FAILURE() << G_OBJECT_TYPE_NAME(object) << " outlived its window";
+  }
+  EXPECT_TRUE(all_gone);
+}
+
+}  // namespace
+}  // namespace vantorel::gtk
