@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the unit tests and the end-to-end
-# tests in the developer build (AddressSanitizer + UndefinedBehaviorSanitizer), then the unit
-# tests again under ThreadSanitizer.
+# Sets up the machine, builds everything and runs every test: the static checks, the unit, GTK
+# layer and end-to-end tests in the developer build (AddressSanitizer +
+# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +9,9 @@ tools/setup.sh
 
 cmake --preset dev
 cmake --build --preset dev
+# The static checks of .clang-tidy over the core and the GTK layer; any finding fails.
+clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
+  base/*.cpp config/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp desktop/gtk/*.cpp
 ctest --preset dev
 
 cmake --preset tsan

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "content/app_scheme.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -61,8 +62,7 @@ void on_file_choice(GtkNativeDialog* dialog, gint response, gpointer data) noexc
 // follows the element. Any file can be chosen: the element's accepted types are offered first,
 // as the chosen filter, and every file beside them. (WebKitGTK does not tell whether an element
 // asks for directories, so the chooser always picks files.)
-gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
-                         gpointer) noexcept {
+void show_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   auto dialog = GObjectPtr<GtkFileChooserNative>::adopt(
       gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File", toplevel_of(view),
@@ -84,6 +84,13 @@ gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
   auto* choice = new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), dialog};
   g_signal_connect(dialog.get(), "response", G_CALLBACK(on_file_choice), choice);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
+}
+
+gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                         gpointer) noexcept {
+  // The page must hear an answer even when the chooser cannot be shown.
+  if (!guarded("showing a file chooser", [&] { show_file_chooser(view, request); }))
+    webkit_file_chooser_request_cancel(request);
   return TRUE;
 }
 
@@ -111,10 +118,14 @@ void on_media_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
 gboolean Policies::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                          gpointer data) noexcept {
   auto* self = static_cast<Policies*>(data);
-  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ||
+      !guarded("asking for a device", [&] { self->ask_for_device(view, request); })) {
     webkit_permission_request_deny(request);
-    return TRUE;
   }
+  return TRUE;
+}
+
+void Policies::ask_for_device(WebKitWebView* view, WebKitPermissionRequest* request) const {
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
   const bool audio = webkit_user_media_permission_is_for_audio_device(media);
   const bool video = webkit_user_media_permission_is_for_video_device(media);
@@ -123,8 +134,7 @@ gboolean Policies::on_permission_request(WebKitWebView* view, WebKitPermissionRe
                      : audio && video ? "use your camera and microphone"
                      : video          ? "use your camera"
                                       : "use your microphone";
-  const std::string origin =
-      origin_of(self->committed_uri_.empty() ? nullptr : self->committed_uri_.c_str());
+  const std::string origin = origin_of(committed_uri_.empty() ? nullptr : committed_uri_.c_str());
   GtkWidget* dialog =
       gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                              GTK_BUTTONS_NONE, "%s", (origin + " wants to " + what + ".").c_str());
@@ -136,7 +146,6 @@ gboolean Policies::on_permission_request(WebKitWebView* view, WebKitPermissionRe
   auto* prompt = new MediaPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_media_answer), prompt);
   gtk_widget_show(dialog);
-  return TRUE;
 }
 
 namespace {

@@ -30,6 +30,8 @@ class Policies {
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*,
                                         gpointer self) noexcept;
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  // Shows the prompt for a camera, microphone or screen request; the user's answer settles it.
+  void ask_for_device(WebKitWebView* view, WebKitPermissionRequest* request) const;
 
   WebKitWebView* view_;
   NavigationHook on_navigation_;
