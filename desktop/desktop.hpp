@@ -141,6 +141,13 @@ struct LoopHandlers {
   std::function<void(const std::string& item_id)> on_menu_item;
 };
 
+// The lifetime contract of a desktop. Everything it calls back (the loop handlers, the web view
+// hooks and scheme handlers, jobs posted to the main thread) runs on the main thread, and only
+// until run_loop returns: by then the desktop has let go of all of them, and a job that was
+// posted but has not run never runs. So the core may hand the desktop plain references to
+// objects that outlive the loop, as the application does with itself. Jobs posted before the
+// loop starts run once it runs. The one exception is a scheme request's Responder, which may be
+// called from any thread at any time and finishes its request at most once.
 class Desktop {
  public:
   virtual ~Desktop() = default;

@@ -33,8 +33,7 @@ Application::Application(desktop::Desktop& desktop, AppContext context, std::str
     : desktop_(desktop),
       err_(&err),
       context_(std::move(context)),
-      invoke_key_(std::move(invoke_key)),
-      self_(std::make_shared<Application*>(this)) {}
+      invoke_key_(std::move(invoke_key)) {}
 
 Application::~Application() = default;
 

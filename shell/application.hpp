@@ -25,6 +25,9 @@
 
 namespace vantorel {
 
+// Every hook and job the application hands to the desktop refers to it plainly (`this`): the
+// desktop calls nothing after its loop ends (its lifetime contract), and the application
+// outlives the loop.
 class Application {
  public:
   // The application's own set-up hook, run at ready after the windows are made.
@@ -114,10 +117,6 @@ class Application {
   void on_web_process_terminated(const std::string& label);
   void reload_webview(const std::string& label);
 
-  // Hooks handed to the desktop hold this weakly, so one that fires after the application is
-  // gone does nothing.
-  std::weak_ptr<Application*> weak_self() const { return self_; }
-
   desktop::Desktop& desktop_;
   std::ostream* err_;
   AppContext context_;
@@ -133,9 +132,8 @@ class Application {
   MenuStash menus_;
   AppMenuSlot app_menu_;
   Phase phase_ = Phase::Building;
-  // Declared after the context: destroyed first, it waits for jobs that read the asset store.
+  // Jobs own what they read, so the pool goes without waiting for them.
   WorkerPool pool_;
-  std::shared_ptr<Application*> self_;
 };
 
 }  // namespace vantorel

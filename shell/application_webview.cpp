@@ -48,19 +48,13 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   // The command bridge answers this channel once it exists; until then messages are dropped.
   options.on_message = [](const std::string&, const std::string&) {};
   const std::string label = settings.label;
-  options.on_navigation = [self = weak_self(), label](const std::string& url) {
-    const auto app = self.lock();
-    return app ? (*app)->decide_navigation(label, url) : desktop::NavigationDecision::Allow;
+  options.on_navigation = [this, label](const std::string& url) {
+    return decide_navigation(label, url);
   };
-  options.on_page_load = [self = weak_self(), label](desktop::PageLoadEvent event,
-                                                     const std::string& url) {
-    if (const auto app = self.lock())
-      (*app)->on_page_load(label, event, url);
+  options.on_page_load = [this, label](desktop::PageLoadEvent event, const std::string& url) {
+    on_page_load(label, event, url);
   };
-  options.on_web_process_terminated = [self = weak_self(), label] {
-    if (const auto app = self.lock())
-      (*app)->on_web_process_terminated(label);
-  };
+  options.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
 
   // The app scheme answers from the URI alone, so it never reads a request's body.
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
@@ -133,10 +127,7 @@ Result<void> Application::evaluate_script(const std::string& webview_label, std:
     return fail("failed to find webview `" + webview_label + "`");
   if (queued)
     return {};
-  run_on_main([self = weak_self(), id, script = std::move(script)] {
-    if (const auto app = self.lock())
-      (*app)->desktop_.evaluate_script(id, script);
-  });
+  run_on_main([this, id, script = std::move(script)] { desktop_.evaluate_script(id, script); });
   return {};
 }
 
@@ -160,10 +151,7 @@ void Application::on_web_process_terminated(const std::string& label) {
   }
   log::debug("web content process ended again soon after a reload; reloading in " +
              std::to_string(delay.count()) + " ms");
-  desktop_.post_to_main_after(delay, [self = weak_self(), label] {
-    if (const auto app = self.lock())
-      (*app)->reload_webview(label);
-  });
+  desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
 }
 
 void Application::reload_webview(const std::string& label) {

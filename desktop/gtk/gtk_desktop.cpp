@@ -66,6 +66,7 @@ GtkDesktop::GtkDesktop(std::string application_id)
 }
 
 GtkDesktop::~GtkDesktop() {
+  *accepting_ = false;
   for (guint source : signal_sources_)
     g_source_remove(source);
   windows_.clear();
@@ -101,19 +102,30 @@ bool GtkDesktop::on_main_thread() const {
   return std::this_thread::get_id() == main_thread_;
 }
 
+// A posted job runs only while the desktop takes jobs: until its loop has ended (or the desktop
+// is gone). The flag is read and written on the main thread only.
+std::function<void()> GtkDesktop::gated(std::function<void()> job) const {
+  return [accepting = accepting_, job = std::move(job)] {
+    if (*accepting)
+      job();
+  };
+}
+
 void GtkDesktop::post_to_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(std::move(job)), delete_job);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(gated(std::move(job))), delete_job);
 }
 
 void GtkDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(0, delay.count())),
-                     run_job, new Job(std::move(job)), delete_job);
+                     run_job, new Job(gated(std::move(job))), delete_job);
 }
 
 int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   handlers_ = std::move(handlers);
-  if (quit_code_)
+  if (quit_code_) {
+    let_go_of_the_core();
     return *quit_code_;
+  }
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
   }
@@ -126,7 +138,17 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
+  let_go_of_the_core();
   return quit_code_.value_or(kExitNormal);
+}
+
+void GtkDesktop::let_go_of_the_core() {
+  *accepting_ = false;
+  handlers_ = {};
+  for (const auto& [id, window] : windows_) {
+    if (Webview* webview = window->webview())
+      webview->detach_hooks();
+  }
 }
 
 void GtkDesktop::quit(int code) {

@@ -68,12 +68,18 @@ class GtkDesktop final : public desktop::Desktop {
   Window* key_window() const;
   void on_menu(const MenuActivation& activation);
   void window_destroyed(desktop::WindowId id);
+  // The job, to run on the main thread only while this desktop still takes jobs.
+  std::function<void()> gated(std::function<void()> job) const;
+  // Keeps the lifetime contract when the loop ends: no handler, hook or posted job of the core
+  // is called after this.
+  void let_go_of_the_core();
 
   std::string application_id_;
   std::thread::id main_thread_;
   GObjectPtr<GtkApplication> app_;
   std::optional<std::string> webkit_version_;
   desktop::LoopHandlers handlers_;
+  std::shared_ptr<bool> accepting_ = std::make_shared<bool>(true);  // read on the main thread
   bool running_ = false;
   bool ready_posted_ = false;
   std::optional<int> quit_code_;

@@ -24,6 +24,9 @@ class Policies {
   Policies(const Policies&) = delete;
   Policies& operator=(const Policies&) = delete;
 
+  // From now on every navigation proceeds without asking the core.
+  void drop_navigation_hook() { on_navigation_ = nullptr; }
+
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;

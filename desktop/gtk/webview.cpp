@@ -142,6 +142,17 @@ Webview::~Webview() {
   }
 }
 
+void Webview::detach_hooks() {
+  if (view_)
+    remove_route(view_.get());
+  if (policies_)
+    policies_->drop_navigation_hook();
+  options_.on_message = nullptr;
+  options_.on_navigation = nullptr;
+  options_.on_page_load = nullptr;
+  options_.on_web_process_terminated = nullptr;
+}
+
 void Webview::evaluate_script(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -186,7 +197,8 @@ void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResul
     if (uri == nullptr)
       return;
     GCharPtr text(jsc_value_to_string(value));
-    self->options_.on_message(uri, text ? text.get() : "");
+    if (self->options_.on_message)
+      self->options_.on_message(uri, text ? text.get() : "");
   });
 }
 

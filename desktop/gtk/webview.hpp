@@ -41,6 +41,8 @@ class Webview {
   void evaluate_script(const std::string& script);
   Result<void> reload();
   void execute_editing_command(const char* command);
+  // Lets go of every hook and scheme handler of the core: the loop has ended.
+  void detach_hooks();
 
  private:
   explicit Webview(desktop::WebviewOptions options);

@@ -80,3 +80,53 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
 
 }  // namespace
 }  // namespace vantorel::gtk
+
+namespace vantorel::gtk {
+namespace {
+
+// The desktop's lifetime contract: once run_loop has returned, no handler, web view hook,
+// scheme handler or posted job of the core is called, even while the main loop goes on.
+TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
+  ScopedGtkTest gtk;
+  GtkDesktop desktop("com.vantorel.test.contract");
+  ASSERT_TRUE(desktop.register_instance().ok());
+  int page_loads = 0;
+  int scheme_requests = 0;
+  bool late_job_ran = false;
+  bool ready = false;
+
+  desktop::LoopHandlers handlers;
+  handlers.on_ready = [&] {
+    ready = true;
+    desktop::WindowOptions window_options;
+    window_options.settings.title = "contract";
+    const auto id = desktop.create_window(window_options);
+    ASSERT_TRUE(id.ok());
+    desktop::WebviewOptions options;
+    options.label = "contract";
+    options.url = "vantorel-contract://localhost/";
+    options.incognito = true;
+    options.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++page_loads; };
+    options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+        "vantorel-contract",
+        [&](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+          ++scheme_requests;
+          respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>late</p>"});
+        }});
+    ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
+    desktop.post_to_main_after(std::chrono::milliseconds(100), [&] { late_job_ran = true; });
+    desktop.quit(0);
+  };
+  EXPECT_EQ(desktop.run_loop(std::move(handlers)), 0);
+  ASSERT_TRUE(ready);
+
+  // The engine goes on loading the page and the timer comes due, but nothing reaches the core.
+  gtk.spin_idle();
+  gtk.spin_idle();
+  EXPECT_EQ(page_loads, 0);
+  EXPECT_EQ(scheme_requests, 0);
+  EXPECT_FALSE(late_job_ran);
+}
+
+}  // namespace
+}  // namespace vantorel::gtk

@@ -129,13 +129,34 @@ int TestDesktop::run_loop(desktop::LoopHandlers handlers) {
   handlers_ = std::move(handlers);
   quit_code_.reset();
   handlers_.on_ready();
+  int code = kIdleCode;
   while (!quit_code_) {
     auto job = next_job();
     if (!job)
-      return kIdleCode;
+      break;
     job();
   }
-  return *quit_code_;
+  if (quit_code_)
+    code = *quit_code_;
+  let_go_of_the_core();
+  return code;
+}
+
+// The lifetime contract: once the loop has ended, nothing the core handed over is called.
+void TestDesktop::let_go_of_the_core() {
+  handlers_ = {};
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+  }
+  delayed_.clear();
+  for (auto& [id, webview] : webviews_) {
+    webview.on_message = nullptr;
+    webview.on_navigation = nullptr;
+    webview.on_page_load = nullptr;
+    webview.on_web_process_terminated = nullptr;
+    webview.scheme_handlers.clear();
+  }
 }
 
 void TestDesktop::quit(int code) {

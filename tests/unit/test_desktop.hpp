@@ -87,6 +87,8 @@ class TestDesktop : public desktop::Desktop {
   std::function<void()> next_job();
 
   std::thread::id main_thread_;
+  void let_go_of_the_core();
+
   mutable std::mutex mutex_;  // guards calls_ and jobs_, which other threads may touch
   std::vector<std::string> calls_;
   std::deque<std::function<void()>> jobs_;

@@ -30,7 +30,16 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   scripted.name = "scripted";
   scripted.page_script = "window.__group = 1;";
   config.groups.push_back(std::move(scripted));
-  shell.desktop.then([&] { shell.desktop.terminate(); });
+  shell.desktop.then([&] {
+    // While the loop runs the web view has the app scheme's handler; afterwards the desktop
+    // has let go of it.
+    const auto* options = shell.desktop.webview(1);
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->scheme_handlers.size(), 1u);
+    EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
+    EXPECT_EQ(options->scheme_handlers[0].body, desktop::RequestBody::Ignored);
+    shell.desktop.terminate();
+  });
   EXPECT_EQ(shell.run(std::move(config)), 0);
 
   EXPECT_THAT(shell.desktop.calls_starting("create_"),
@@ -44,9 +53,7 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   EXPECT_EQ(options->page_scripts[0].source, message_channel_script());
   EXPECT_EQ(options->page_scripts[1].source, "(function () { window.__group = 1; })();");
   EXPECT_EQ(options->page_scripts[1].frames, desktop::FrameScope::MainFrameOnly);
-  ASSERT_EQ(options->scheme_handlers.size(), 1u);
-  EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
-  EXPECT_EQ(options->scheme_handlers[0].body, desktop::RequestBody::Ignored);
+  EXPECT_TRUE(options->scheme_handlers.empty());
   // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
   // monitor (1920 x 1080).
   const desktop::WindowOptions* window = shell.desktop.window(1);
