@@ -8,12 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <shared_mutex>
 #include <unordered_map>
 
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/guarded.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -23,13 +23,11 @@ struct Route {
   std::map<std::string, desktop::SchemeEndpoint> endpoints;
 };
 
-// Written when a web view is created or goes away, read for every request: a read-write lock.
-// Keyed by the web view itself: the engine's page identifier changes when a navigation moves the
-// page to another content process.
-std::shared_mutex routes_mutex;
+// Written when a web view is created or goes away, read for every request, all on the main
+// thread. Keyed by the web view itself: the engine's page identifier changes when a navigation
+// moves the page to another content process.
 std::unordered_map<const WebKitWebView*, Route> routes;
 
-std::mutex registered_mutex;
 std::set<std::pair<WebKitWebContext*, std::string>> registered;
 
 // A request that has not been answered yet. The WebKit request is only ever touched on the main
@@ -172,7 +170,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         const char* scheme = webkit_uri_scheme_request_get_scheme(request);
         auto delivery = std::make_unique<Delivery>();
         {
-          std::shared_lock lock(routes_mutex);
+          expect_main_thread();
           auto route = view != nullptr ? routes.find(view) : routes.end();
           if (route != routes.end()) {
             auto endpoint = route->second.endpoints.find(scheme != nullptr ? scheme : "");
@@ -221,11 +219,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
 }  // namespace
 
 void register_scheme(WebKitWebContext* context, const std::string& scheme) {
-  {
-    std::lock_guard lock(registered_mutex);
-    if (!registered.emplace(context, scheme).second)
-      return;
-  }
+  expect_main_thread();
+  if (!registered.emplace(context, scheme).second)
+    return;
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -240,21 +236,19 @@ void add_route(WebKitWebView* view, std::string label,
     std::string scheme = endpoint.scheme;
     route.endpoints[scheme] = std::move(endpoint);
   }
-  std::unique_lock lock(routes_mutex);
+  expect_main_thread();
   routes[view] = std::move(route);
 }
 
 void remove_route(WebKitWebView* view) {
-  // The handlers are destroyed after the lock is let go: they may hold anything.
-  Route old;
-  {
-    std::unique_lock lock(routes_mutex);
-    auto found = routes.find(view);
-    if (found == routes.end())
-      return;
-    old = std::move(found->second);
-    routes.erase(found);
-  }
+  expect_main_thread();
+  // The handlers are destroyed after the table no longer holds them: they may hold anything,
+  // even something whose end removes another route.
+  auto found = routes.find(view);
+  if (found == routes.end())
+    return;
+  Route old = std::move(found->second);
+  routes.erase(found);
 }
 
 }  // namespace vantorel::gtk

@@ -1,12 +1,12 @@
 #include "desktop/gtk/web_context.hpp"
 
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "base/log.hpp"
 #include "config/user_dirs.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -15,7 +15,7 @@ constexpr const char* kAutomationKey = "vantorel-web-automation";
 
 using StoreKey = std::tuple<bool /*incognito*/, std::optional<std::string>>;
 
-std::mutex store_mutex;
+// Main thread only.
 std::map<StoreKey, GObjectPtr<WebKitWebContext>> store;
 
 // Downloads come to nothing: a link with a download attribute, or a response the page starts
@@ -61,7 +61,7 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager(const WebContextRequest& reque
 WebKitWebContext* web_context_for(const WebContextRequest& request,
                                   const std::string& application_id) {
   const StoreKey key{request.incognito, request.data_directory};
-  std::lock_guard lock(store_mutex);
+  expect_main_thread();
   auto found = store.find(key);
   if (found == store.end()) {
     auto manager = data_manager(request, application_id);
