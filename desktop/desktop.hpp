@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "base/result.hpp"
 #include "config/window_settings.hpp"
 #include "desktop/menu_model.hpp"
+#include "desktop/page_requests.hpp"
 
 namespace vantorel::desktop {
 
@@ -78,6 +80,13 @@ struct WindowOptions {
   std::optional<Position> position;  // the placement the core chose, in logical points
 };
 
+// Where a web view keeps cookies, local storage and caches.
+struct SiteDataDirectories {
+  std::string data;
+  std::string cache;
+  auto operator<=>(const SiteDataDirectories&) const = default;
+};
+
 struct WebviewOptions {
   std::string label;
   std::string url;  // "about:blank" loads nothing
@@ -90,11 +99,19 @@ struct WebviewOptions {
   std::function<NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<void()> on_web_process_terminated;
+  // What the page asks of the view besides navigations (see page_requests.hpp). A question
+  // without a hook gets the refusing answer: no dialog, no window, no download, no device.
+  std::function<ScriptDialogAnswer(const ScriptDialog&)> on_script_dialog;
+  // A page asked for a new window (window.open, a link to another window). The desktop opens
+  // none by itself.
+  std::function<void(const std::string& url)> on_new_window;
+  std::function<DownloadDecision(const std::string& url)> on_download;
+  std::function<PermissionAnswer(const PermissionRequest&)> on_permission_request;
+  std::function<void(const SideButtonEvent&)> on_side_button;
 
   bool visible = true;
   bool focused = true;
   bool transparent = false;
-  bool incognito = false;
   bool javascript_disabled = false;
   bool autoplay = true;
   bool back_forward_gestures = false;
@@ -104,7 +121,8 @@ struct WebviewOptions {
   bool web_automation = false;
   std::optional<Color> background_color;
   std::optional<std::string> user_agent;
-  std::optional<std::string> data_directory;
+  // None: site data lives in memory only and is gone when the process ends.
+  std::optional<SiteDataDirectories> site_data;
 };
 
 enum class DragKind { Enter, Over, Drop, Leave };

@@ -8,9 +8,12 @@
 
 #include "base/absolute_uri.hpp"
 #include "base/log.hpp"
+#include "config/user_dirs.hpp"
 #include "content/app_scheme.hpp"
 #include "content/schemes.hpp"
 #include "shell/application.hpp"
+#include "shell/page_answers.hpp"
+#include "shell/side_buttons.hpp"
 #include "shell/window_builder.hpp"
 
 namespace vantorel {
@@ -55,6 +58,15 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     on_page_load(label, event, url);
   };
   options.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
+  options.on_script_dialog = answer_script_dialog;
+  options.on_new_window = [](const std::string&) { log::debug("a new window was not opened"); };
+  options.on_download = answer_download;
+  options.on_permission_request = answer_permission;
+  options.on_side_button = [this, id = *id](const desktop::SideButtonEvent& event) {
+    desktop_.evaluate_script(id, side_button_script(event));
+  };
+  options.site_data =
+      site_data_directories(settings, user_directories(context_.settings.identifier));
 
   // The app scheme answers from the URI alone, so it never reads a request's body.
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{

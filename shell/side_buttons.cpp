@@ -12,24 +12,14 @@ std::string_view js_bool(bool value) {
 
 }  // namespace
 
-std::optional<SideButton> side_button_from_desktop(unsigned desktop_button) {
-  switch (desktop_button) {
-    case 8:
-      return SideButton::Back;
-    case 9:
-      return SideButton::Forward;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::string side_button_script(const SideButtonEvent& event) {
+std::string side_button_script(const desktop::SideButtonEvent& event) {
   // The page sees whole points, as it does for the pointer events WebKit makes itself.
   const long x = std::lround(event.x);
   const long y = std::lround(event.y);
   const std::string xs = std::to_string(x);
   const std::string ys = std::to_string(y);
-  const std::string_view type = event.action == SideButtonAction::Press ? "mousedown" : "mouseup";
+  const std::string_view type =
+      event.action == desktop::SideButtonAction::Press ? "mousedown" : "mouseup";
 
   // x/y, pageX/pageY and layerX/layerY are not part of MouseEventInit: the engine derives them
   // from clientX/clientY (and the scroll offset for the page coordinates). They are listed

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "base/log.hpp"
 #include "content/schemes.hpp"
 
 namespace vantorel {
@@ -133,7 +135,6 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web
   options.visible = settings.visible;
   options.focused = settings.focus;
   options.transparent = settings.transparent;
-  options.incognito = settings.incognito;
   options.javascript_disabled = settings.javascript_disabled;
   // Media may always start without a user gesture, and history never follows a swipe: the
   // panel is an application, not a document to page through.
@@ -143,8 +144,23 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web
   options.web_automation = web_automation;
   options.background_color = settings.background_color;
   options.user_agent = settings.user_agent;
-  options.data_directory = settings.data_directory;
   return options;
+}
+
+std::optional<desktop::SiteDataDirectories> site_data_directories(
+    const WindowSettings& settings, const Result<UserDirectories>& user_dirs) {
+  if (settings.incognito)
+    return std::nullopt;
+  if (settings.data_directory) {
+    const std::filesystem::path data = *settings.data_directory;
+    return desktop::SiteDataDirectories{data.string(), (data / "cache").string()};
+  }
+  if (!user_dirs) {
+    log::warn("no per-user directories (" + user_dirs.error().message + "); site data is not kept");
+    return std::nullopt;
+  }
+  return desktop::SiteDataDirectories{(user_dirs->app_data / "webkit").string(),
+                                      (user_dirs->app_cache / "webkit").string()};
 }
 
 const std::string& message_channel_script() {

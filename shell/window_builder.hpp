@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
+#include "config/user_dirs.hpp"
 #include "config/window_settings.hpp"
 #include "desktop/desktop.hpp"
 
@@ -21,6 +23,13 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
 // URL), the message-channel script as the first page script, and the settings that shape the
 // web view on a desktop. The caller adds its own page scripts, scheme handlers and hooks.
 desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web_automation);
+
+// Where the web view keeps its site data: nowhere (memory only) for an incognito window; the
+// window's data directory, with its caches in "cache" inside it; else "webkit" in the
+// application's data and cache directories. Without per-user directories nothing can be kept
+// and the panel still runs, as in an incognito window.
+std::optional<desktop::SiteDataDirectories> site_data_directories(
+    const WindowSettings& settings, const Result<UserDirectories>& user_dirs);
 
 // The message-channel script: defines window.ipc, whose postMessage hands a text to the "ipc"
 // message handler of the web view.

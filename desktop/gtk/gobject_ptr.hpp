@@ -78,3 +78,14 @@ struct GBytesUnref {
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
 }  // namespace vantorel::gtk
+
+namespace vantorel::gtk {
+
+// Disconnects a handler the caller connected. A widget's destruction already disconnects every
+// handler while others may still hold the widget, so a handler that is gone is left alone.
+inline void disconnect_handler(gpointer instance, gulong handler) {
+  if (instance != nullptr && handler != 0 && g_signal_handler_is_connected(instance, handler))
+    g_signal_handler_disconnect(instance, handler);
+}
+
+}  // namespace vantorel::gtk

@@ -71,7 +71,7 @@ GtkDesktop::~GtkDesktop() {
     g_source_remove(source);
   windows_.clear();
   menu_.reset();
-  g_signal_handler_disconnect(app_.get(), activate_handler_);
+  disconnect_handler(app_.get(), activate_handler_);
 }
 
 Result<GtkDesktop::Instance> GtkDesktop::register_instance() {
@@ -289,11 +289,11 @@ Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOp
   if (!webkit_version_) {
     log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
   }
-  auto webview = Webview::create(std::move(options), application_id_,
-                                 [this, id](const desktop::DragEvent& event) {
-                                   if (handlers_.on_drag)
-                                     handlers_.on_drag(id, event);
-                                 });
+  auto webview =
+      Webview::create(std::move(options), contexts_, [this, id](const desktop::DragEvent& event) {
+        if (handlers_.on_drag)
+          handlers_.on_drag(id, event);
+      });
   if (!webview)
     return webview.error();
   window->set_webview(std::move(webview).value());

@@ -15,6 +15,7 @@
 #include "desktop/desktop.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/menu.hpp"
+#include "desktop/gtk/web_context.hpp"
 #include "desktop/gtk/window.hpp"
 
 namespace vantorel::gtk {
@@ -86,6 +87,8 @@ class GtkDesktop final : public desktop::Desktop {
   std::vector<guint> signal_sources_;
   gulong activate_handler_ = 0;
 
+  // Declared before the windows, so their web views go first.
+  WebContexts contexts_;
   desktop::WindowId next_window_id_ = 1;
   std::map<desktop::WindowId, std::unique_ptr<Window>> windows_;
   std::unique_ptr<MenuBar> menu_;

@@ -2,10 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/guarded.hpp"
-#include "shell/side_buttons.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -30,25 +31,42 @@ std::vector<std::string> file_paths(GtkSelectionData* data) {
   return paths;
 }
 
+// X11 and Wayland number the back button 8 and the forward button 9.
+std::optional<desktop::SideButton> side_button(guint desktop_button) {
+  switch (desktop_button) {
+    case 8:
+      return desktop::SideButton::Back;
+    case 9:
+      return desktop::SideButton::Forward;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::uint32_t pointer_buttons(guint state) {
+  using namespace desktop::dom_buttons;
   std::uint32_t bits = 0;
   if (state & GDK_BUTTON1_MASK)
-    bits |= dom_buttons::kPrimary;
+    bits |= kPrimary;
   if (state & GDK_BUTTON3_MASK)
-    bits |= dom_buttons::kSecondary;
+    bits |= kSecondary;
   if (state & GDK_BUTTON2_MASK)
-    bits |= dom_buttons::kAuxiliary;
+    bits |= kAuxiliary;
   return bits;
 }
 
-std::uint32_t side_bit(SideButton button) {
-  return button == SideButton::Back ? dom_buttons::kBack : dom_buttons::kForward;
+std::uint32_t side_bit(desktop::SideButton button) {
+  return button == desktop::SideButton::Back ? desktop::dom_buttons::kBack
+                                             : desktop::dom_buttons::kForward;
 }
 
 }  // namespace
 
-InputCapture::InputCapture(WebKitWebView* view, DragHandling drags, DragReport report)
-    : view_(view), report_(std::move(report)) {
+InputCapture::InputCapture(WebKitWebView* view, DragHandling drags, DragReport drag_report,
+                           SideButtonReport side_button_report)
+    : view_(view),
+      report_(std::move(drag_report)),
+      side_button_report_(std::move(side_button_report)) {
   // Connected without G_CONNECT_AFTER, these run before WebKit's own class handlers; returning
   // TRUE (or stopping the emission) keeps WebKit from seeing the event at all.
   if (drags == DragHandling::ShellTakesDrags) {
@@ -65,7 +83,7 @@ InputCapture::InputCapture(WebKitWebView* view, DragHandling drags, DragReport r
 InputCapture::~InputCapture() {
   cancel_pending_leave();
   for (gulong id : handlers_)
-    g_signal_handler_disconnect(view_, id);
+    disconnect_handler(view_, id);
 }
 
 void InputCapture::report(desktop::DragKind kind, std::vector<std::string> paths, double x,
@@ -170,7 +188,7 @@ void InputCapture::on_drag_data_received(GtkWidget* widget, GdkDragContext* cont
 
 gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
   auto* self = static_cast<InputCapture*>(data);
-  const auto button = side_button_from_desktop(event->button);
+  const auto button = side_button(event->button);
   if (!button)
     return FALSE;  // every other button takes WebKit's way
   // Double and triple presses arrive as extra events after the single ones: the single press
@@ -178,13 +196,13 @@ gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer dat
   if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
     return TRUE;
 
-  SideButtonEvent side;
+  desktop::SideButtonEvent side;
   side.button = *button;
   if (event->type == GDK_BUTTON_PRESS) {
-    side.action = SideButtonAction::Press;
+    side.action = desktop::SideButtonAction::Press;
     self->side_buttons_down_ |= side_bit(*button);
   } else {
-    side.action = SideButtonAction::Release;
+    side.action = desktop::SideButtonAction::Release;
     self->side_buttons_down_ &= ~side_bit(*button);
   }
   side.buttons = pointer_buttons(event->state) | self->side_buttons_down_;
@@ -207,11 +225,9 @@ gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer dat
   side.meta = (event->state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
   side.shift = (event->state & GDK_SHIFT_MASK) != 0;
   side.alt = (event->state & GDK_MOD1_MASK) != 0;
-  guarded("passing a side button to the page", [&] {
-    const std::string script = side_button_script(side);
-    webkit_web_view_evaluate_javascript(self->view_, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+  guarded("reporting a side button", [&] {
+    if (self->side_button_report_)
+      self->side_button_report_(side);
   });
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // Input the shell takes from the web view before WebKit sees it: every drag over the view
 // (reported to the core as enter, over, drop and leave, with file paths and positions) and the
-// back and forward side buttons of the mouse (turned into DOM mouse events for the page).
+// back and forward side buttons of the mouse (reported to the core, which passes them on to the
+// page).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -18,8 +19,10 @@ enum class DragHandling { ShellTakesDrags, LeaveToWebKit };
 class InputCapture {
  public:
   using DragReport = std::function<void(const desktop::DragEvent&)>;
+  using SideButtonReport = std::function<void(const desktop::SideButtonEvent&)>;
 
-  InputCapture(WebKitWebView* view, DragHandling drags, DragReport report);
+  InputCapture(WebKitWebView* view, DragHandling drags, DragReport drag_report,
+               SideButtonReport side_button_report);
   ~InputCapture();
   InputCapture(const InputCapture&) = delete;
   InputCapture& operator=(const InputCapture&) = delete;
@@ -43,6 +46,7 @@ class InputCapture {
 
   WebKitWebView* view_;
   DragReport report_;
+  SideButtonReport side_button_report_;
   std::vector<gulong> handlers_;
 
   // The drag session: from the first motion to the leave or the drop.

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "base/log.hpp"
-#include "content/app_scheme.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/guarded.hpp"
 
@@ -15,27 +13,6 @@ namespace {
 GtkWindow* toplevel_of(WebKitWebView* view) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
-
-// window.open and links to new windows get no web view: nothing opens, window.open is null.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept {
-  return nullptr;
-}
-
-// No alert, confirm or prompt is shown. Returning TRUE closes the dialog with the values left
-// in it: alert returns, confirm is false, prompt is null. Leaving a page is never held up.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) noexcept {
-  switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      break;
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-      break;
-    default:
-      break;
-  }
-  return TRUE;
 }
 
 struct FileChoice {
@@ -94,12 +71,12 @@ gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
   return TRUE;
 }
 
-struct MediaPrompt {
+struct PermissionPrompt {
   GObjectPtr<WebKitPermissionRequest> request;
 };
 
-void on_media_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
-  std::unique_ptr<MediaPrompt> prompt(static_cast<MediaPrompt*>(data));
+void on_permission_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
+  std::unique_ptr<PermissionPrompt> prompt(static_cast<PermissionPrompt*>(data));
   if (response == GTK_RESPONSE_ACCEPT) {
     webkit_permission_request_allow(prompt->request.get());
   } else {
@@ -108,44 +85,108 @@ void on_media_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+// Asks the user the core's question, modal to the window, with Deny as the default answer.
+void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* request,
+                            const desktop::PermissionAnswer& answer) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_NONE, "%s", answer.question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", answer.detail.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  auto* prompt = new PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_permission_answer), prompt);
+  gtk_widget_show(dialog);
+}
+
+desktop::PermissionKind permission_kind(WebKitPermissionRequest* request) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
+    return desktop::PermissionKind::Other;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  if (webkit_user_media_permission_is_for_display_device(media))
+    return desktop::PermissionKind::Screen;
+  const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+  const bool video = webkit_user_media_permission_is_for_video_device(media);
+  if (audio && video)
+    return desktop::PermissionKind::CameraAndMicrophone;
+  if (video)
+    return desktop::PermissionKind::Camera;
+  return audio ? desktop::PermissionKind::Microphone : desktop::PermissionKind::Other;
+}
+
+desktop::ScriptDialogKind dialog_kind(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return desktop::ScriptDialogKind::Confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return desktop::ScriptDialogKind::Prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return desktop::ScriptDialogKind::LeavePage;
+    default:
+      return desktop::ScriptDialogKind::Alert;
+  }
+}
+
 }  // namespace
 
-// Camera and microphone: the user decides for the requesting origin; the shell grants nothing
-// by itself. Every other permission is refused. WebKitGTK's request does not carry its origin;
-// the document that asked is the committed one (during a navigation the view's URI already
-// names the target). A cross-origin frame can only ask when that document delegated the
-// device to it, so the prompt names the document that answers for the request.
-gboolean Policies::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                                         gpointer data) noexcept {
-  auto* self = static_cast<Policies*>(data);
-  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ||
-      !guarded("asking for a device", [&] { self->ask_for_device(view, request); })) {
-    webkit_permission_request_deny(request);
+GtkWidget* Policies::on_create(WebKitWebView*, WebKitNavigationAction* action,
+                               gpointer data) noexcept {
+  const auto& hooks = static_cast<Policies*>(data)->hooks_;
+  guarded("reporting a new-window request", [&] {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (hooks.on_new_window)
+      hooks.on_new_window(uri != nullptr ? uri : "");
+  });
+  return nullptr;  // the desktop opens no window by itself: window.open returns null
+}
+
+// Nothing is shown: returning TRUE closes the dialog with the core's answer in it.
+gboolean Policies::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                    gpointer data) noexcept {
+  const auto& hooks = static_cast<Policies*>(data)->hooks_;
+  const desktop::ScriptDialogKind kind = dialog_kind(webkit_script_dialog_get_dialog_type(dialog));
+  // Without a hook, or when it fails, the dialog answers as if dismissed; leaving goes on.
+  desktop::ScriptDialogAnswer answer;
+  answer.confirmed = kind == desktop::ScriptDialogKind::LeavePage;
+  guarded("answering a script dialog", [&] {
+    if (hooks.on_script_dialog)
+      answer = hooks.on_script_dialog({kind, webkit_script_dialog_get_message(dialog)});
+  });
+  if (kind == desktop::ScriptDialogKind::Confirm || kind == desktop::ScriptDialogKind::LeavePage) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, answer.confirmed ? TRUE : FALSE);
+  } else if (kind == desktop::ScriptDialogKind::Prompt && answer.text) {
+    webkit_script_dialog_prompt_set_text(dialog, answer.text->c_str());
   }
   return TRUE;
 }
 
-void Policies::ask_for_device(WebKitWebView* view, WebKitPermissionRequest* request) const {
-  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-  const bool audio = webkit_user_media_permission_is_for_audio_device(media);
-  const bool video = webkit_user_media_permission_is_for_video_device(media);
-  const bool display = webkit_user_media_permission_is_for_display_device(media);
-  const char* what = display          ? "share your screen"
-                     : audio && video ? "use your camera and microphone"
-                     : video          ? "use your camera"
-                                      : "use your microphone";
-  const std::string origin = origin_of(committed_uri_.empty() ? nullptr : committed_uri_.c_str());
-  GtkWidget* dialog =
-      gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                             GTK_BUTTONS_NONE, "%s", (origin + " wants to " + what + ".").c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           "Allow this page to use the device?");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
-                         GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-  auto* prompt = new MediaPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_media_answer), prompt);
-  gtk_widget_show(dialog);
+gboolean Policies::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                         gpointer data) noexcept {
+  auto* self = static_cast<Policies*>(data);
+  if (!guarded("answering a permission request", [&] { self->answer_permission(request); }))
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// WebKitGTK's request does not carry its origin; the document that answers for it is the
+// committed one (during a navigation the view's URI already names the target). A cross-origin
+// frame can only ask when that document delegated the device to it.
+void Policies::answer_permission(WebKitPermissionRequest* request) const {
+  desktop::PermissionAnswer answer;
+  if (hooks_.on_permission_request)
+    answer = hooks_.on_permission_request({permission_kind(request), committed_uri_});
+  switch (answer.decision) {
+    case desktop::PermissionDecision::Allow:
+      webkit_permission_request_allow(request);
+      break;
+    case desktop::PermissionDecision::Deny:
+      webkit_permission_request_deny(request);
+      break;
+    case desktop::PermissionDecision::AskUser:
+      show_permission_prompt(view_, request, answer);
+      break;
+  }
 }
 
 namespace {
@@ -157,12 +198,12 @@ gboolean on_event(GtkWidget*, GdkEvent* event, gpointer) noexcept {
 
 }  // namespace
 
-Policies::Policies(WebKitWebView* view, NavigationHook on_navigation)
-    : view_(view), on_navigation_(std::move(on_navigation)) {
+Policies::Policies(WebKitWebView* view, const desktop::WebviewOptions& hooks)
+    : view_(view), hooks_(hooks) {
   handlers_ = {
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this),
-      g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr),
-      g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr),
+      g_signal_connect(view, "create", G_CALLBACK(on_create), this),
+      g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this),
       g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr),
       g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this),
@@ -179,59 +220,54 @@ void Policies::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
 
 Policies::~Policies() {
   for (gulong id : handlers_)
-    g_signal_handler_disconnect(view_, id);
+    disconnect_handler(view_, id);
 }
 
 gboolean Policies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer data) noexcept {
-  auto* self = static_cast<Policies*>(data);
-  try {
-    switch (type) {
-      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        const bool refused = self->on_navigation_ && uri != nullptr &&
-                             self->on_navigation_(uri) == desktop::NavigationDecision::Refuse;
-        if (refused) {
-          webkit_policy_decision_ignore(decision);
-        } else {
-          webkit_policy_decision_use(decision);
-        }
-        return TRUE;
-      }
-      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-        // What WebKit cannot show would become a download; the page stays as it is instead.
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (webkit_response_policy_decision_is_mime_type_supported(response)) {
-          webkit_policy_decision_use(decision);
-        } else {
-          log::debug("a response that cannot be shown was not loaded");
-          webkit_policy_decision_ignore(decision);
-        }
-        return TRUE;
-      }
-      default:
-        return FALSE;
-    }
-  } catch (const std::exception& e) {
-    log::error(std::string("a navigation decision failed: ") + e.what());
-    webkit_policy_decision_use(decision);
-    return TRUE;
-  } catch (...) {
-    log::error("a navigation decision failed with an unknown exception");
-    webkit_policy_decision_use(decision);
-    return TRUE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return FALSE;
   }
+  // A decision that fails lets the engine go on as it would by itself.
+  if (!guarded("deciding a navigation",
+               [&] { static_cast<Policies*>(data)->decide(decision, type); })) {
+    webkit_policy_decision_use(decision);
+  }
+  return TRUE;
 }
 
-std::string origin_of(const char* url) {
-  if (url == nullptr)
-    return "This page";
-  // The same origin the shell's scheme answers allow; a page without one is named by its URL.
-  std::string origin = window_origin(url);
-  return origin == "null" ? std::string(url) : origin;
+void Policies::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show would become a download: the download hook decides, and
+    // without one the page stays as it is.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_use(decision);
+      return;
+    }
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const bool download = hooks_.on_download && hooks_.on_download(uri != nullptr ? uri : "") ==
+                                                    desktop::DownloadDecision::Proceed;
+    if (download) {
+      webkit_policy_decision_download(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool refused = hooks_.on_navigation && uri != nullptr &&
+                       hooks_.on_navigation(uri) == desktop::NavigationDecision::Refuse;
+  if (refused) {
+    webkit_policy_decision_ignore(decision);
+  } else {
+    webkit_policy_decision_use(decision);
+  }
 }
 
 }  // namespace vantorel::gtk

@@ -1,12 +1,10 @@
-// The web view's fixed answers to pages: navigations go to the core's hook, downloads and
-// undisplayable responses come to nothing, new windows are refused, file inputs get the
-// desktop's file chooser, camera and microphone requests get a prompt, script dialogs show
-// nothing, and pinch zoom stays off.
+// The web view's answers to pages, carried out as the core's hooks decide them: navigations,
+// new windows, downloads of responses the engine cannot show, script dialogs and device
+// permissions. File inputs get the desktop's file chooser and pinch zoom stays off.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,34 +14,30 @@ namespace vantorel::gtk {
 
 class Policies {
  public:
-  using NavigationHook = std::function<desktop::NavigationDecision(const std::string& url)>;
-
-  // Connects to the view's signals; disconnects when destroyed.
-  Policies(WebKitWebView* view, NavigationHook on_navigation);
+  // Connects to the view's signals; disconnects when destroyed. The hooks are read at each
+  // request and must outlive this; a missing hook gets the refusing answer (a navigation
+  // proceeds).
+  Policies(WebKitWebView* view, const desktop::WebviewOptions& hooks);
   ~Policies();
   Policies(const Policies&) = delete;
   Policies& operator=(const Policies&) = delete;
 
-  // From now on every navigation proceeds without asking the core.
-  void drop_navigation_hook() { on_navigation_ = nullptr; }
-
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self) noexcept;
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self) noexcept;
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) noexcept;
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*,
                                         gpointer self) noexcept;
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
-  // Shows the prompt for a camera, microphone or screen request; the user's answer settles it.
-  void ask_for_device(WebKitWebView* view, WebKitPermissionRequest* request) const;
+
+  void decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const;
+  void answer_permission(WebKitPermissionRequest* request) const;
 
   WebKitWebView* view_;
-  NavigationHook on_navigation_;
+  const desktop::WebviewOptions& hooks_;
   std::string committed_uri_;  // the URL of the document on show
   std::vector<gulong> handlers_;
 };
-
-// The origin (scheme://host[:port]) of a URL, for naming a requester to the user; the URL
-// itself when it has no host.
-std::string origin_of(const char* url);
 
 }  // namespace vantorel::gtk

@@ -7,8 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <unordered_map>
 
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
@@ -18,17 +16,13 @@
 namespace vantorel::gtk {
 namespace {
 
-struct Route {
-  std::string label;
-  std::map<std::string, desktop::SchemeEndpoint> endpoints;
-};
+// The key under which a web view carries its SchemeRoutes; the key under which a context
+// records the schemes it hands to the router.
+constexpr const char* kRoutesKey = "vantorel-scheme-routes";
 
-// Written when a web view is created or goes away, read for every request, all on the main
-// thread. Keyed by the web view itself: the engine's page identifier changes when a navigation
-// moves the page to another content process.
-std::unordered_map<const WebKitWebView*, Route> routes;
-
-std::set<std::pair<WebKitWebContext*, std::string>> registered;
+std::string registered_key(const std::string& scheme) {
+  return "vantorel-scheme:" + scheme;
+}
 
 // A request that has not been answered yet. The WebKit request is only ever touched on the main
 // thread: the responder and the destructor hand their reference to a job posted there.
@@ -169,17 +163,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
         const char* scheme = webkit_uri_scheme_request_get_scheme(request);
         auto delivery = std::make_unique<Delivery>();
-        {
-          expect_main_thread();
-          auto route = view != nullptr ? routes.find(view) : routes.end();
-          if (route != routes.end()) {
-            auto endpoint = route->second.endpoints.find(scheme != nullptr ? scheme : "");
-            if (endpoint != route->second.endpoints.end()) {
-              delivery->handler = endpoint->second.handler;
-              delivery->body_use = endpoint->second.body;
-              delivery->label = route->second.label;
-            }
-          }
+        expect_main_thread();
+        const SchemeRoutes* routes = view != nullptr ? SchemeRoutes::of(view) : nullptr;
+        const desktop::SchemeEndpoint* endpoint =
+            routes != nullptr && scheme != nullptr ? routes->find(scheme) : nullptr;
+        if (endpoint != nullptr) {
+          delivery->handler = endpoint->handler;
+          delivery->body_use = endpoint->body;
+          delivery->label = routes->label();
         }
         if (!delivery->handler) {
           finish_with_error(request, "No handler serves this scheme in this web view");
@@ -220,8 +211,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
 
 void register_scheme(WebKitWebContext* context, const std::string& scheme) {
   expect_main_thread();
-  if (!registered.emplace(context, scheme).second)
+  const std::string key = registered_key(scheme);
+  if (g_object_get_data(G_OBJECT(context), key.c_str()) != nullptr)
     return;
+  g_object_set_data(G_OBJECT(context), key.c_str(), GINT_TO_POINTER(1));
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -229,26 +222,37 @@ void register_scheme(WebKitWebContext* context, const std::string& scheme) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-void add_route(WebKitWebView* view, std::string label,
-               std::vector<desktop::SchemeEndpoint> endpoints) {
-  Route route{std::move(label), {}};
+SchemeRoutes::SchemeRoutes(WebKitWebView* view, std::string label,
+                           std::vector<desktop::SchemeEndpoint> endpoints)
+    : view_(view), label_(std::move(label)) {
+  expect_main_thread();
   for (auto& endpoint : endpoints) {
     std::string scheme = endpoint.scheme;
-    route.endpoints[scheme] = std::move(endpoint);
+    endpoints_[scheme] = std::move(endpoint);
   }
-  expect_main_thread();
-  routes[view] = std::move(route);
+  g_object_set_data(G_OBJECT(view_), kRoutesKey, this);
 }
 
-void remove_route(WebKitWebView* view) {
+SchemeRoutes::~SchemeRoutes() {
+  g_object_set_data(G_OBJECT(view_), kRoutesKey, nullptr);
+  clear();
+}
+
+const SchemeRoutes* SchemeRoutes::of(WebKitWebView* view) {
+  return static_cast<const SchemeRoutes*>(g_object_get_data(G_OBJECT(view), kRoutesKey));
+}
+
+const desktop::SchemeEndpoint* SchemeRoutes::find(const std::string& scheme) const {
+  auto found = endpoints_.find(scheme);
+  return found != endpoints_.end() ? &found->second : nullptr;
+}
+
+void SchemeRoutes::clear() {
   expect_main_thread();
-  // The handlers are destroyed after the table no longer holds them: they may hold anything,
-  // even something whose end removes another route.
-  auto found = routes.find(view);
-  if (found == routes.end())
-    return;
-  Route old = std::move(found->second);
-  routes.erase(found);
+  // The handlers are destroyed after the routes no longer hold them: they may hold anything,
+  // even something whose end reaches back here.
+  auto old = std::move(endpoints_);
+  endpoints_.clear();
 }
 
 }  // namespace vantorel::gtk

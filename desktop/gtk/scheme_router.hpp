@@ -1,11 +1,12 @@
 // The shell's URL schemes on WebKitGTK. A scheme is registered once per web context; each request
-// is routed, by the web view that made it, to that web view's handler through one process-wide
-// table, converted to a SchemeRequest and answered through a Responder that finishes the WebKit
+// is routed to the handler of the web view that made it (the view carries its routes),
+// converted to a SchemeRequest and answered through a Responder that finishes the WebKit
 // request on the main thread exactly once.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +20,31 @@ namespace vantorel::gtk {
 // It is never registered as local: local schemes lose the origin checks the bridge relies on.
 void register_scheme(WebKitWebContext* context, const std::string& scheme);
 
-// Routes the web view's requests to its handlers (one per scheme word), naming the web view by
-// its label. Replaces an earlier route of the same web view. A request's body is read, without
-// blocking the main loop, only for a scheme whose handler reads bodies.
-void add_route(WebKitWebView* view, std::string label,
+// The scheme handlers of one web view, one per scheme word, and the label they name it by.
+// While it lives, the view's requests to those schemes reach their handlers; a request's body is
+// read, without blocking the main loop, only for a scheme whose handler reads bodies. Main
+// thread only.
+class SchemeRoutes {
+ public:
+  SchemeRoutes(WebKitWebView* view, std::string label,
                std::vector<desktop::SchemeEndpoint> endpoints);
-void remove_route(WebKitWebView* view);
+  ~SchemeRoutes();
+  SchemeRoutes(const SchemeRoutes&) = delete;
+  SchemeRoutes& operator=(const SchemeRoutes&) = delete;
+
+  // Lets go of every handler: from now on the view's requests are refused.
+  void clear();
+
+  // The routes the view carries; null when it has none.
+  static const SchemeRoutes* of(WebKitWebView* view);
+  const std::string& label() const { return label_; }
+  // The endpoint for the scheme word; null when the view has none for it.
+  const desktop::SchemeEndpoint* find(const std::string& scheme) const;
+
+ private:
+  WebKitWebView* view_;
+  std::string label_;
+  std::map<std::string, desktop::SchemeEndpoint> endpoints_;
+};
 
 }  // namespace vantorel::gtk

@@ -1,25 +1,31 @@
-// The process-wide store of web contexts: web views that share a data directory share one
-// WebKitWebContext, with its website data manager, cookie store and registered schemes.
+// The desktop's web contexts: web views that keep their site data in the same directories share
+// one WebKitWebContext, with its website data manager, cookie store and registered schemes.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <optional>
-#include <string>
+
+#include "desktop/desktop.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
 
-struct WebContextRequest {
-  // Where the site data lives; none means the application's own store under the XDG data and
-  // cache directories named by the application identifier.
-  std::optional<std::string> data_directory;
-  bool incognito = false;       // nothing is kept after the process ends
-  bool web_automation = false;  // recorded on the context; nothing on this desktop acts on it
-};
+class WebContexts {
+ public:
+  WebContexts() = default;
+  WebContexts(const WebContexts&) = delete;
+  WebContexts& operator=(const WebContexts&) = delete;
 
-// The context for the request, created on first use. Main thread only. The store keeps the
-// context for the life of the process; the pointer stays valid.
-WebKitWebContext* web_context_for(const WebContextRequest& request,
-                                  const std::string& application_id);
+  // The context for the directories (none: memory only), created on first use. Main thread
+  // only. The pointer stays valid while this store lives. Downloads that the context's web
+  // views start are put to the web view's download hook.
+  WebKitWebContext* context_for(const std::optional<desktop::SiteDataDirectories>& site_data,
+                                bool web_automation);
+
+ private:
+  std::map<std::optional<desktop::SiteDataDirectories>, GObjectPtr<WebKitWebContext>> contexts_;
+};
 
 }  // namespace vantorel::gtk

@@ -4,13 +4,13 @@
 
 #include "base/log.hpp"
 #include "desktop/gtk/guarded.hpp"
-#include "desktop/gtk/scheme_router.hpp"
-#include "desktop/gtk/web_context.hpp"
 
 namespace vantorel::gtk {
 namespace {
 
 constexpr const char* kMessageChannel = "ipc";
+// The key under which a WebKitWebView made here carries its Webview.
+constexpr const char* kWebviewKey = "vantorel-webview";
 
 GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
@@ -64,13 +64,12 @@ Webview::Webview(desktop::WebviewOptions options)
     : label_(options.label), options_(std::move(options)) {}
 
 Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options,
-                                                 const std::string& application_id,
+                                                 WebContexts& contexts,
                                                  InputCapture::DragReport on_drag) {
   std::unique_ptr<Webview> self(new Webview(std::move(options)));
   desktop::WebviewOptions& o = self->options_;
 
-  WebKitWebContext* context = web_context_for(
-      WebContextRequest{o.data_directory, o.incognito, o.web_automation}, application_id);
+  WebKitWebContext* context = contexts.context_for(o.site_data, o.web_automation);
   for (const auto& endpoint : o.scheme_handlers)
     register_scheme(context, endpoint.scheme);
 
@@ -81,7 +80,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
                                               G_CALLBACK(on_script_message), self.get());
     if (!webkit_user_content_manager_register_script_message_handler(self->content_.get(),
                                                                      kMessageChannel)) {
-      g_signal_handler_disconnect(self->content_.get(), self->message_handler_);
+      disconnect_handler(self->content_.get(), self->message_handler_);
       self->message_handler_ = 0;
       return fail("the \"ipc\" message channel could not be registered");
     }
@@ -96,7 +95,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   if (view == nullptr)
     return fail("WebKit could not create the web view");
 
-  add_route(view, o.label, std::move(o.scheme_handlers));
+  g_object_set_data(G_OBJECT(view), kWebviewKey, self.get());
+  self->routes_ = std::make_unique<SchemeRoutes>(view, o.label, std::move(o.scheme_handlers));
   o.scheme_handlers.clear();
 
   if (o.transparent) {
@@ -107,10 +107,14 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
     webkit_web_view_set_background_color(view, &rgba);
   }
 
-  self->policies_ = std::make_unique<Policies>(view, o.on_navigation);
+  self->policies_ = std::make_unique<Policies>(view, o);
+  Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
       view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
-      std::move(on_drag));
+      std::move(on_drag), [raw](const desktop::SideButtonEvent& event) {
+        if (raw->options_.on_side_button)
+          raw->options_.on_side_button(event);
+      });
   self->view_handlers_ = {
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
@@ -130,27 +134,40 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 
 Webview::~Webview() {
   WebKitWebView* view = view_.get();
+  routes_.reset();
   if (view != nullptr)
-    remove_route(view);
+    g_object_set_data(G_OBJECT(view), kWebviewKey, nullptr);
   input_.reset();
   policies_.reset();
   for (gulong id : view_handlers_)
-    g_signal_handler_disconnect(view, id);
+    disconnect_handler(view, id);
   if (message_handler_ != 0) {
     webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageChannel);
-    g_signal_handler_disconnect(content_.get(), message_handler_);
+    disconnect_handler(content_.get(), message_handler_);
   }
 }
 
+const Webview* Webview::of(WebKitWebView* view) {
+  return static_cast<const Webview*>(g_object_get_data(G_OBJECT(view), kWebviewKey));
+}
+
 void Webview::detach_hooks() {
-  if (view_)
-    remove_route(view_.get());
-  if (policies_)
-    policies_->drop_navigation_hook();
+  if (routes_)
+    routes_->clear();
+  // The policies and the input capture read the hooks from here at each request.
   options_.on_message = nullptr;
   options_.on_navigation = nullptr;
   options_.on_page_load = nullptr;
   options_.on_web_process_terminated = nullptr;
+  options_.on_script_dialog = nullptr;
+  options_.on_new_window = nullptr;
+  options_.on_download = nullptr;
+  options_.on_permission_request = nullptr;
+  options_.on_side_button = nullptr;
+}
+
+desktop::DownloadDecision Webview::decide_download(const std::string& url) const {
+  return options_.on_download ? options_.on_download(url) : desktop::DownloadDecision::Cancel;
 }
 
 void Webview::evaluate_script(const std::string& script) {

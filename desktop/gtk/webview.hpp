@@ -16,6 +16,8 @@
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/input_capture.hpp"
 #include "desktop/gtk/policies.hpp"
+#include "desktop/gtk/scheme_router.hpp"
+#include "desktop/gtk/web_context.hpp"
 
 namespace vantorel::gtk {
 
@@ -26,8 +28,10 @@ class Webview {
  public:
   // Creates the web view and starts loading its URL. Main thread only.
   static Result<std::unique_ptr<Webview>> create(desktop::WebviewOptions options,
-                                                 const std::string& application_id,
+                                                 WebContexts& contexts,
                                                  InputCapture::DragReport on_drag);
+  // The Webview of a WebKitWebView made by create(); null for any other.
+  static const Webview* of(WebKitWebView* view);
   ~Webview();
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
@@ -40,6 +44,8 @@ class Webview {
   // in the core's queue, not here.)
   void evaluate_script(const std::string& script);
   Result<void> reload();
+  // The core's answer to a download this view started; Cancel without a hook.
+  desktop::DownloadDecision decide_download(const std::string& url) const;
   void execute_editing_command(const char* command);
   // Lets go of every hook and scheme handler of the core: the loop has ended.
   void detach_hooks();
@@ -57,6 +63,7 @@ class Webview {
   desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
   GObjectPtr<WebKitUserContentManager> content_;
   GObjectPtr<WebKitWebView> view_;
+  std::unique_ptr<SchemeRoutes> routes_;
   std::unique_ptr<Policies> policies_;
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;

@@ -227,7 +227,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
 
 Window::~Window() {
   for (gulong id : handlers_)
-    g_signal_handler_disconnect(window_.get(), id);
+    disconnect_handler(window_.get(), id);
   if (!destroyed_)
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   webview_.reset();

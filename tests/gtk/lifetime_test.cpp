@@ -1,8 +1,9 @@
 // What the GTK layer makes for a window goes with the window: closing it finalises the toplevel,
-// the web view and its content manager, in the manner of the engine's own tests, which fail when
-// an object a test made is still alive at its end.
+// the web view and its content manager, and the web contexts go with the desktop, in the manner of
+// the engine's own tests, which fail when an object a test made is still alive at its end.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "desktop/gtk/gtk_desktop.hpp"
@@ -33,7 +34,8 @@ void find_web_view(GtkWidget* widget, gpointer out) {
 
 TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   ScopedGtkTest gtk;
-  GtkDesktop desktop("com.vantorel.test.lifetime");
+  auto owned_desktop = std::make_unique<GtkDesktop>("com.vantorel.test.lifetime");
+  GtkDesktop& desktop = *owned_desktop;
   ASSERT_TRUE(desktop.register_instance().ok());
 
   desktop::WindowOptions window_options;
@@ -44,7 +46,6 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   desktop::WebviewOptions webview_options;
   webview_options.label = "lifetime";
   webview_options.url = "about:blank";
-  webview_options.incognito = true;
   webview_options.on_message = [](const std::string&, const std::string&) {};
   ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
   gtk.spin_idle();
@@ -54,6 +55,7 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   WebKitWebView* view = nullptr;
   find_web_view(window, &view);
   ASSERT_NE(view, nullptr);
+  WebKitWebContext* context = webkit_web_view_get_context(view);
   GObject* watched[] = {G_OBJECT(window), G_OBJECT(view),
                         G_OBJECT(webkit_web_view_get_user_content_manager(view))};
   // Weak pointers are cleared when an object is disposed, which destroying a widget does while
@@ -76,6 +78,13 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
       ADD_FAILURE() << G_OBJECT_TYPE_NAME(object) << " outlived its window";
   }
   EXPECT_TRUE(all_gone);
+
+  // The web context, with its data manager, belongs to the desktop and goes with it.
+  g_object_set_data_full(G_OBJECT(context), "vantorel-test-finalised", &context,
+                         [](gpointer slot) { *static_cast<WebKitWebContext**>(slot) = nullptr; });
+  owned_desktop.reset();
+  EXPECT_TRUE(gtk.spin_until([&] { return context == nullptr; }))
+      << "the web context outlived the desktop";
 }
 
 }  // namespace
@@ -105,7 +114,6 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
     desktop::WebviewOptions options;
     options.label = "contract";
     options.url = "vantorel-contract://localhost/";
-    options.incognito = true;
     options.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++page_loads; };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-contract",

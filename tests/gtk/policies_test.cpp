@@ -1,4 +1,5 @@
-// The web view's answers that only the engine shows: what a file input's chooser offers.
+// The web view's answers carried out in a real engine: script dialogs and new windows get what
+// the core's hooks say, and a file input's chooser offers the element's types first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,11 +27,11 @@ GtkFileChooserDialog* open_file_chooser() {
 
 TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
   ScopedGtkTest gtk;
+  WebContexts contexts;
   bool loaded = false;
   desktop::WebviewOptions options;
   options.label = "chooser";
   options.url = "vantorel-page://localhost/";
-  options.incognito = true;
   options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };
@@ -38,7 +39,7 @@ TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
       "vantorel-page", [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
       }});
-  auto webview = Webview::create(std::move(options), "com.vantorel.test", [](const auto&) {});
+  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
   GtkWidget* window = gtk.window_holding((*webview)->widget());
   ASSERT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
@@ -68,6 +69,66 @@ TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
   webview.value().reset();
   gtk_widget_destroy(window);
   gtk.spin_idle();
+}
+
+// What a page's dialogs and window.open return, as the page reports it over the channel.
+std::string dialog_results(desktop::WebviewOptions options, std::vector<std::string>* new_windows) {
+  ScopedGtkTest gtk;
+  WebContexts contexts;
+  bool loaded = false;
+  std::string message;
+  options.label = "dialogs";
+  options.url = "vantorel-page://localhost/";
+  options.on_message = [&](const std::string&, const std::string& text) { message = text; };
+  options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+    loaded |= event == desktop::PageLoadEvent::Finished;
+  };
+  if (new_windows != nullptr) {
+    options.on_new_window = [new_windows](const std::string& url) { new_windows->push_back(url); };
+  }
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      "vantorel-page", [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>dialogs</p>"});
+      }});
+  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
+  EXPECT_TRUE(webview.ok()) << webview.error().message;
+  if (!webview.ok())
+    return "";
+  GtkWidget* window = gtk.window_holding((*webview)->widget());
+  EXPECT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
+  // A script the shell runs counts as the user's gesture, so window.open is not just blocked.
+  (*webview)->evaluate_script(R"JS(
+    alert('hello');
+    window.webkit.messageHandlers.ipc.postMessage(JSON.stringify(
+        [confirm('sure?'), prompt('name?', 'default'),
+         window.open('https://popup.invalid/page') === null]));
+  )JS");
+  EXPECT_TRUE(gtk.spin_until([&] { return !message.empty(); })) << "the page never reported";
+  webview.value().reset();
+  gtk_widget_destroy(window);
+  gtk.spin_idle();
+  return message;
+}
+
+TEST(ScriptDialogs, ThePageGetsTheHooksAnswersAndNoWindowOpens) {
+  std::vector<desktop::ScriptDialog> asked;
+  std::vector<std::string> new_windows;
+  desktop::WebviewOptions options;
+  options.on_script_dialog = [&](const desktop::ScriptDialog& dialog) {
+    asked.push_back(dialog);
+    return desktop::ScriptDialogAnswer{true, "typed"};
+  };
+  EXPECT_EQ(dialog_results(std::move(options), &new_windows), R"([true,"typed",true])");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].kind, desktop::ScriptDialogKind::Alert);
+  EXPECT_EQ(asked[0].message, "hello");
+  EXPECT_EQ(asked[1].kind, desktop::ScriptDialogKind::Confirm);
+  EXPECT_EQ(asked[2].kind, desktop::ScriptDialogKind::Prompt);
+  EXPECT_EQ(new_windows, (std::vector<std::string>{"https://popup.invalid/page"}));
+}
+
+TEST(ScriptDialogs, WithoutAHookTheyAnswerAsDismissed) {
+  EXPECT_EQ(dialog_results(desktop::WebviewOptions{}, nullptr), "[false,null,true]");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ desktop::SchemeResponse text_response(std::string body) {
 
 TEST(SchemeRouter, ReadsBodiesOnlyForHandlersThatUseThemAndKeepsNothingAfterwards) {
   ScopedGtkTest gtk;
+  WebContexts contexts;
   int read_posts = 0;
   int quiet_posts = 0;
   std::string message;
@@ -45,7 +46,6 @@ TEST(SchemeRouter, ReadsBodiesOnlyForHandlersThatUseThemAndKeepsNothingAfterward
   desktop::WebviewOptions options;
   options.label = "router";
   options.url = "vantorel-read://localhost/";
-  options.incognito = true;
   options.on_message = [&](const std::string&, const std::string& text) { message = text; };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-read",
@@ -72,7 +72,7 @@ TEST(SchemeRouter, ReadsBodiesOnlyForHandlersThatUseThemAndKeepsNothingAfterward
       },
       desktop::RequestBody::Ignored});
 
-  auto webview = Webview::create(std::move(options), "com.vantorel.test", [](const auto&) {});
+  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
   GtkWidget* window = gtk.window_holding((*webview)->widget());
   ASSERT_TRUE(gtk.spin_until([&] { return !message.empty(); })) << "the page never reported";

@@ -10,13 +10,10 @@
 namespace vantorel {
 namespace {
 
-TEST(SideButtons, DesktopButtonNumbers) {
-  EXPECT_EQ(side_button_from_desktop(8), SideButton::Back);
-  EXPECT_EQ(side_button_from_desktop(9), SideButton::Forward);
-  for (unsigned other : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u}) {
-    EXPECT_EQ(side_button_from_desktop(other), std::nullopt) << other;
-  }
-}
+using desktop::SideButton;
+using desktop::SideButtonAction;
+using desktop::SideButtonEvent;
+namespace dom_buttons = desktop::dom_buttons;
 
 // Stand-ins for the page: one element under every point, a MouseEvent that keeps its init
 // dictionary, and a window that sits at (100, 50) on the screen.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "content/schemes.hpp"
+#include "shell/side_buttons.hpp"
 #include "shell/window_builder.hpp"
 #include "tests/unit/log_capture.hpp"
 #include "tests/unit/shell_fixture.hpp"
@@ -105,6 +106,37 @@ TEST(WindowsAtReady, WebAutomationIsAskedForOnlyByExactlyTrueAndReachesEveryWebV
     EXPECT_EQ(shell.run(std::move(config)), 0);
     EXPECT_EQ(shell.desktop.webview(1)->web_automation, asked);
   }
+}
+
+TEST(PageRequests, TheWebViewCarriesTheShellsAnswersAndPassesSideButtonsToThePage) {
+  ShellRun shell;
+  shell.desktop.then([&] {
+    const auto* options = shell.desktop.webview(1);
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->on_script_dialog && options->on_new_window && options->on_download &&
+                options->on_permission_request && options->on_side_button);
+    EXPECT_FALSE(options->on_script_dialog({desktop::ScriptDialogKind::Confirm, "?"}).confirmed);
+    EXPECT_EQ(options->on_download("http://127.0.0.1:9/file.zip"),
+              desktop::DownloadDecision::Cancel);
+    EXPECT_EQ(
+        options->on_permission_request({desktop::PermissionKind::Camera, "http://127.0.0.1:9/"})
+            .decision,
+        desktop::PermissionDecision::AskUser);
+    options->on_new_window("http://127.0.0.1:9/popup");
+
+    desktop::SideButtonEvent press;
+    press.button = desktop::SideButton::Forward;
+    options->on_side_button(press);
+    shell.desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(), 0);
+  EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
+              ElementsAre("evaluate_script 1 " + side_button_script([] {
+                            desktop::SideButtonEvent press;
+                            press.button = desktop::SideButton::Forward;
+                            return press;
+                          }())));
+  EXPECT_THAT(shell.desktop.calls_starting("create_window"), ElementsAre("create_window main"));
 }
 
 // A group that journals its page-load and navigation hooks and refuses URLs containing `refuse`.

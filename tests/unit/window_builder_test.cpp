@@ -177,7 +177,6 @@ TEST(WebviewOptions, TheMessageChannelScriptAndTheSettingsThatShapeTheWebView) {
   EXPECT_FALSE(options.visible);
   EXPECT_FALSE(options.focused);
   EXPECT_TRUE(options.transparent);
-  EXPECT_TRUE(options.incognito);
   EXPECT_TRUE(options.javascript_disabled);
   EXPECT_TRUE(options.autoplay);
   EXPECT_FALSE(options.back_forward_gestures);
@@ -185,7 +184,38 @@ TEST(WebviewOptions, TheMessageChannelScriptAndTheSettingsThatShapeTheWebView) {
   EXPECT_TRUE(options.web_automation);
   EXPECT_EQ(options.background_color, (Color{7, 17, 31, 255}));
   EXPECT_EQ(options.user_agent, "Agent/1");
-  EXPECT_EQ(options.data_directory, "/tmp/store");
+}
+
+TEST(WebviewOptions, WhereSiteDataIsKept) {
+  UserDirectories dirs;
+  dirs.app_data = "/home/u/.local/share/app";
+  dirs.app_cache = "/home/u/.cache/app";
+  const Result<UserDirectories> found = dirs;
+  const Result<UserDirectories> missing = fail("no home");
+  struct Case {
+    const char* name;
+    bool incognito;
+    std::optional<std::string> data_directory;
+    const Result<UserDirectories>& user_dirs;
+    std::optional<desktop::SiteDataDirectories> expected;
+  };
+  const Case cases[] = {
+      {"the application's directories", false, std::nullopt, found,
+       desktop::SiteDataDirectories{"/home/u/.local/share/app/webkit",
+                                    "/home/u/.cache/app/webkit"}},
+      {"the window's own directory", false, "/tmp/store", found,
+       desktop::SiteDataDirectories{"/tmp/store", "/tmp/store/cache"}},
+      {"incognito wins over a directory", true, "/tmp/store", found, std::nullopt},
+      {"no home: memory only", false, std::nullopt, missing, std::nullopt},
+      {"no home, but a directory of its own", false, "/tmp/store", missing,
+       desktop::SiteDataDirectories{"/tmp/store", "/tmp/store/cache"}},
+  };
+  for (const auto& c : cases) {
+    WindowSettings settings;
+    settings.incognito = c.incognito;
+    settings.data_directory = c.data_directory;
+    EXPECT_EQ(site_data_directories(settings, c.user_dirs), c.expected) << c.name;
+  }
 }
 
 TEST(WebviewOptions, DefaultsOfAWindowEntry) {
@@ -194,7 +224,6 @@ TEST(WebviewOptions, DefaultsOfAWindowEntry) {
   EXPECT_TRUE(options.visible);
   EXPECT_TRUE(options.focused);
   EXPECT_TRUE(options.drag_handling);
-  EXPECT_FALSE(options.incognito);
   EXPECT_FALSE(options.web_automation);
   EXPECT_FALSE(options.user_agent.has_value());
 }
