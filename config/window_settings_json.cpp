@@ -11,38 +11,36 @@ namespace vantorel {
 namespace {
 
 using json = nlohmann::json;
-using json_values::Check;
 using json_values::Problem;
+using json_values::Read;
 using json_values::read;
 
-using Reader = Check (*)(const json&, WindowSettings&);
+using Reader = Read (*)(const json&, WindowSettings&);
 
 template <auto Member>
-Check member(const json& value, WindowSettings& settings) {
+Read member(const json& value, WindowSettings& settings) {
   return read(value, settings.*Member);
 }
 
 // A width or height; an optional one may be null, which leaves it unset.
 template <auto Member>
-Check length(const json& value, WindowSettings& settings) {
+Read length(const json& value, WindowSettings& settings) {
   auto& out = settings.*Member;
   if constexpr (requires { out.reset(); }) {
     if (value.is_null()) {
       out.reset();
-      return std::nullopt;
+      return {};
     }
   }
   double number = 0;
-  if (auto check = json_values::read_length(value, number))
-    return check;
+  VANTOREL_TRY(json_values::read_length(value, number));
   out = number;
-  return std::nullopt;
+  return {};
 }
 
-Check proxy_url(const json& value, WindowSettings& settings) {
+Read proxy_url(const json& value, WindowSettings& settings) {
   std::optional<std::string> text;
-  if (auto check = read(value, text))
-    return check;
+  VANTOREL_TRY(read(value, text));
   if (text) {
     if (auto parsed = parse_absolute_uri(*text); !parsed) {
       return Problem{"", "must be an absolute URL, got " + json_values::quoted(value) + " (" +
@@ -50,7 +48,7 @@ Check proxy_url(const json& value, WindowSettings& settings) {
     }
   }
   settings.proxy_url = std::move(text);
-  return std::nullopt;
+  return {};
 }
 
 enum class KebabAlias { Accepted, Refused };
@@ -179,8 +177,9 @@ Result<WindowSettings> read_object(const json& object) {
     if (auto [earlier, fresh] = given.emplace(row, key); !fresh) {
       return settings_error("\"" + earlier->second + "\" and \"" + key + "\" name the same key");
     }
-    if (auto problem = kKeys[row].read(value, settings)) {
-      return settings_error("\"" + key + problem->where + "\" " + problem->what);
+    if (const Read outcome = kKeys[row].read(value, settings); !outcome) {
+      const Problem& problem = outcome.error();
+      return settings_error("\"" + key + problem.where + "\" " + problem.what);
     }
   }
   return settings;

@@ -34,15 +34,15 @@ std::string describe(const json& value) {
 
 namespace {
 
-Check expected(std::string_view what, const json& value) {
+Read expected(std::string_view what, const json& value) {
   return Problem{"", "must be " + std::string(what) + ", got " + describe(value)};
 }
 
 // Places a problem of a part of a value under the name of that part.
-Check inside(const std::string& where, Check check) {
-  if (check)
-    check->where = where + check->where;
-  return check;
+Read inside(const std::string& where, Read part) {
+  if (part)
+    return part;
+  return Problem{where + part.error().where, part.error().what};
 }
 
 std::string ascii_lower(std::string_view text) {
@@ -55,26 +55,26 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // A whole number from 0 to `max`.
-Check read_whole(const json& value, std::uint64_t max, std::uint64_t& out) {
+Read read_whole(const json& value, std::uint64_t max, std::uint64_t& out) {
   const std::string what = "must be a whole number from 0 to " + std::to_string(max);
   if (!value.is_number())
     return Problem{"", what + ", got " + describe(value)};
   if (value.is_number_unsigned()) {
     out = value.get<std::uint64_t>();
     if (out <= max)
-      return std::nullopt;
+      return {};
   } else if (value.is_number_integer()) {
     // Parsed text gives unsigned numbers; values built in code may be signed and yet in range.
     const std::int64_t signed_value = value.get<std::int64_t>();
     if (signed_value >= 0 && static_cast<std::uint64_t>(signed_value) <= max) {
       out = static_cast<std::uint64_t>(signed_value);
-      return std::nullopt;
+      return {};
     }
   } else if (value.is_number_float()) {
     double number = value.get<double>();
     if (std::floor(number) == number && number >= 0 && number <= static_cast<double>(max)) {
       out = static_cast<std::uint64_t>(number);
-      return std::nullopt;
+      return {};
     }
   }
   // Negative integers, fractions and numbers above the range.
@@ -83,7 +83,7 @@ Check read_whole(const json& value, std::uint64_t max, std::uint64_t& out) {
 
 // A string that must be one of a fixed set of words, spelled exactly.
 template <class Enum, std::size_t N>
-Check read_word(const json& value, const std::pair<std::string_view, Enum> (&words)[N], Enum& out) {
+Read read_word(const json& value, const std::pair<std::string_view, Enum> (&words)[N], Enum& out) {
   std::string what = "must be ";
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0)
@@ -95,7 +95,7 @@ Check read_word(const json& value, const std::pair<std::string_view, Enum> (&wor
   for (const auto& [word, meaning] : words) {
     if (value.get_ref<const std::string&>() == word) {
       out = meaning;
-      return std::nullopt;
+      return {};
     }
   }
   return Problem{"", what + ", got " + quoted(value)};
@@ -109,7 +109,7 @@ std::optional<std::uint8_t> hex_byte(char high, char low) {
 }
 
 // Objects with fixed members: refuses members it does not know and reports missing ones.
-Check unknown_members(const json& object, std::initializer_list<std::string_view> known) {
+Read unknown_members(const json& object, std::initializer_list<std::string_view> known) {
   for (const auto& [key, member] : object.items()) {
     bool found = false;
     for (std::string_view name : known)
@@ -117,19 +117,19 @@ Check unknown_members(const json& object, std::initializer_list<std::string_view
     if (!found)
       return Problem{"", "has an unknown key \"" + key + "\""};
   }
-  return std::nullopt;
+  return {};
 }
 
 template <class T>
-Check optional_member(const json& object, const char* name, T& out) {
+Read optional_member(const json& object, const char* name, T& out) {
   auto member = object.find(name);
   if (member == object.end())
-    return std::nullopt;
+    return {};
   return inside(std::string(".") + name, read(*member, out));
 }
 
 template <class T>
-Check required_member(const json& object, const char* name, T& out) {
+Read required_member(const json& object, const char* name, T& out) {
   auto member = object.find(name);
   if (member == object.end())
     return Problem{"", "is missing \"" + std::string(name) + "\""};
@@ -140,14 +140,14 @@ Check required_member(const json& object, const char* name, T& out) {
 
 // ---- Plain values ----
 
-Check read(const json& value, bool& out) {
+Read read(const json& value, bool& out) {
   if (!value.is_boolean())
     return expected("a boolean", value);
   out = value.get<bool>();
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, double& out) {
+Read read(const json& value, double& out) {
   if (!value.is_number())
     return expected("a number", value);
   // Every number of the window settings is a length or a position in logical points. Far past
@@ -158,67 +158,60 @@ Check read(const json& value, double& out) {
                            std::to_string(kMaxPoints) + ", got " + quoted(value)};
   }
   out = number;
-  return std::nullopt;
+  return {};
 }
 
-Check read_length(const json& value, double& out) {
+Read read_length(const json& value, double& out) {
   double number = 0;
-  if (auto check = read(value, number))
-    return check;
+  VANTOREL_TRY(read(value, number));
   if (number < 0) {
     return Problem{
         "", "must be a number from 0 to " + std::to_string(kMaxPoints) + ", got " + quoted(value)};
   }
   out = number;
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, std::string& out) {
+Read read(const json& value, std::string& out) {
   if (!value.is_string())
     return expected("a string", value);
   out = value.get_ref<const std::string&>();
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, std::uint8_t& out) {
+Read read(const json& value, std::uint8_t& out) {
   std::uint64_t whole = 0;
-  if (auto check = read_whole(value, 255, whole))
-    return check;
+  VANTOREL_TRY(read_whole(value, 255, whole));
   out = static_cast<std::uint8_t>(whole);
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, std::uint32_t& out) {
+Read read(const json& value, std::uint32_t& out) {
   std::uint64_t whole = 0;
-  if (auto check = read_whole(value, std::numeric_limits<std::uint32_t>::max(), whole)) {
-    return check;
-  }
+  VANTOREL_TRY(read_whole(value, std::numeric_limits<std::uint32_t>::max(), whole));
   out = static_cast<std::uint32_t>(whole);
-  return std::nullopt;
+  return {};
 }
 
 // ---- Words ----
 
-Check read(const json& value, WebviewUrl& out) {
+Read read(const json& value, WebviewUrl& out) {
   std::string text;
-  if (auto check = read(value, text))
-    return check;
+  VANTOREL_TRY(read(value, text));
   out = classify_webview_url(text);
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, Theme& out) {
+Read read(const json& value, Theme& out) {
   std::string word;
-  if (auto check = read(value, word))
-    return check;
+  VANTOREL_TRY(read(value, word));
   out = ascii_lower(word) == "dark" ? Theme::Dark : Theme::Light;
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, TitleBarStyle& out) {
+Read read(const json& value, TitleBarStyle& out) {
   std::string word;
-  if (auto check = read(value, word))
-    return check;
+  VANTOREL_TRY(read(value, word));
   const std::string lower = ascii_lower(word);
   if (lower == "transparent") {
     out = TitleBarStyle::Transparent;
@@ -227,10 +220,10 @@ Check read(const json& value, TitleBarStyle& out) {
   } else {
     out = TitleBarStyle::Visible;
   }
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, BackgroundThrottling& out) {
+Read read(const json& value, BackgroundThrottling& out) {
   static constexpr std::pair<std::string_view, BackgroundThrottling> kWords[] = {
       {"disabled", BackgroundThrottling::Disabled},
       {"suspend", BackgroundThrottling::Suspend},
@@ -239,7 +232,7 @@ Check read(const json& value, BackgroundThrottling& out) {
   return read_word(value, kWords, out);
 }
 
-Check read(const json& value, ScrollBarStyle& out) {
+Read read(const json& value, ScrollBarStyle& out) {
   static constexpr std::pair<std::string_view, ScrollBarStyle> kWords[] = {
       {"default", ScrollBarStyle::Default},
       {"fluentOverlay", ScrollBarStyle::FluentOverlay},
@@ -249,7 +242,7 @@ Check read(const json& value, ScrollBarStyle& out) {
 
 // ---- Compound values ----
 
-Check read(const json& value, Color& out) {
+Read read(const json& value, Color& out) {
   const std::string what =
       "must be \"#rrggbb\", \"#rrggbbaa\" or an array of 3 or 4 whole numbers from 0 to 255";
   if (value.is_string()) {
@@ -265,7 +258,7 @@ Check read(const json& value, Color& out) {
       }
       if (ok) {
         out = Color{parts[0], parts[1], parts[2], parts[3]};
-        return std::nullopt;
+        return {};
       }
     }
     return Problem{"", what + ", got " + quoted(value)};
@@ -276,17 +269,15 @@ Check read(const json& value, Color& out) {
     }
     std::uint8_t parts[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < value.size(); ++i) {
-      if (auto check = inside("[" + std::to_string(i) + "]", read(value[i], parts[i]))) {
-        return check;
-      }
+      VANTOREL_TRY(inside("[" + std::to_string(i) + "]", read(value[i], parts[i])));
     }
     out = Color{parts[0], parts[1], parts[2], parts[3]};
-    return std::nullopt;
+    return {};
   }
   return Problem{"", what + ", got " + describe(value)};
 }
 
-Check read(const json& value, std::array<std::uint8_t, 16>& out) {
+Read read(const json& value, std::array<std::uint8_t, 16>& out) {
   if (!value.is_array() || value.size() != out.size()) {
     const std::string got = value.is_array()
                                 ? "an array of " + std::to_string(value.size()) + " items"
@@ -294,70 +285,58 @@ Check read(const json& value, std::array<std::uint8_t, 16>& out) {
     return Problem{"", "must be an array of 16 whole numbers from 0 to 255, got " + got};
   }
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (auto check = inside("[" + std::to_string(i) + "]", read(value[i], out[i])))
-      return check;
+    VANTOREL_TRY(inside("[" + std::to_string(i) + "]", read(value[i], out[i])));
   }
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, Position& out) {
+Read read(const json& value, Position& out) {
   if (!value.is_object())
     return expected("an object {\"x\": number, \"y\": number}", value);
-  if (auto check = unknown_members(value, {"x", "y"}))
-    return check;
-  if (auto check = required_member(value, "x", out.x))
-    return check;
+  VANTOREL_TRY(unknown_members(value, {"x", "y"}));
+  VANTOREL_TRY(required_member(value, "x", out.x));
   return required_member(value, "y", out.y);
 }
 
-Check read(const json& value, PreventOverflow& out) {
+Read read(const json& value, PreventOverflow& out) {
   if (value.is_boolean()) {
     out = value.get<bool>();
-    return std::nullopt;
+    return {};
   }
   if (!value.is_object()) {
     return expected("true, false or an object {\"width\": number, \"height\": number}", value);
   }
   OverflowMargin margin;
-  if (auto check = unknown_members(value, {"width", "height"}))
-    return check;
-  if (auto check = required_member(value, "width", margin.width))
-    return check;
-  if (auto check = required_member(value, "height", margin.height))
-    return check;
+  VANTOREL_TRY(unknown_members(value, {"width", "height"}));
+  VANTOREL_TRY(required_member(value, "width", margin.width));
+  VANTOREL_TRY(required_member(value, "height", margin.height));
   out = margin;
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, std::vector<std::string>& out) {
+Read read(const json& value, std::vector<std::string>& out) {
   if (!value.is_array())
     return expected("an array of strings", value);
   out.clear();
   for (std::size_t i = 0; i < value.size(); ++i) {
     std::string item;
-    if (auto check = inside("[" + std::to_string(i) + "]", read(value[i], item)))
-      return check;
+    VANTOREL_TRY(inside("[" + std::to_string(i) + "]", read(value[i], item)));
     out.push_back(std::move(item));
   }
-  return std::nullopt;
+  return {};
 }
 
-Check read(const json& value, WindowEffects& out) {
+Read read(const json& value, WindowEffects& out) {
   if (!value.is_object())
     return expected("an object", value);
-  if (auto check = unknown_members(value, {"effects", "state", "radius", "color"}))
-    return check;
+  VANTOREL_TRY(unknown_members(value, {"effects", "state", "radius", "color"}));
   WindowEffects effects;
-  if (auto check = optional_member(value, "effects", effects.effects))
-    return check;
-  if (auto check = optional_member(value, "state", effects.state))
-    return check;
-  if (auto check = optional_member(value, "radius", effects.radius))
-    return check;
-  if (auto check = optional_member(value, "color", effects.color))
-    return check;
+  VANTOREL_TRY(optional_member(value, "effects", effects.effects));
+  VANTOREL_TRY(optional_member(value, "state", effects.state));
+  VANTOREL_TRY(optional_member(value, "radius", effects.radius));
+  VANTOREL_TRY(optional_member(value, "color", effects.color));
   out = std::move(effects);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vantorel::json_values

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "config/window_settings.hpp"
 
 namespace vantorel::json_values {
@@ -24,7 +25,8 @@ struct Problem {
   std::string where;
   std::string what;
 };
-using Check = std::optional<Problem>;
+// What a reader returns: nothing once it has stored the value, or the problem.
+using Read = Result<void, Problem>;
 
 // The value as JSON text; never throws, whatever the strings hold.
 std::string quoted(const json& value);
@@ -34,38 +36,37 @@ std::string describe(const json& value);
 // Lengths and positions are finite and at most this many logical points from zero.
 inline constexpr int kMaxPoints = 100000;
 
-Check read(const json& value, bool& out);
+Read read(const json& value, bool& out);
 // A position or offset: from -kMaxPoints to kMaxPoints.
-Check read(const json& value, double& out);
+Read read(const json& value, double& out);
 // A width or height: from 0 to kMaxPoints.
-Check read_length(const json& value, double& out);
-Check read(const json& value, std::string& out);
-Check read(const json& value, std::uint8_t& out);
-Check read(const json& value, std::uint32_t& out);
-Check read(const json& value, std::vector<std::string>& out);
-Check read(const json& value, WebviewUrl& out);
-Check read(const json& value, Theme& out);
-Check read(const json& value, TitleBarStyle& out);
-Check read(const json& value, BackgroundThrottling& out);
-Check read(const json& value, ScrollBarStyle& out);
-Check read(const json& value, Color& out);
-Check read(const json& value, std::array<std::uint8_t, 16>& out);
-Check read(const json& value, Position& out);
-Check read(const json& value, PreventOverflow& out);
-Check read(const json& value, WindowEffects& out);
+Read read_length(const json& value, double& out);
+Read read(const json& value, std::string& out);
+Read read(const json& value, std::uint8_t& out);
+Read read(const json& value, std::uint32_t& out);
+Read read(const json& value, std::vector<std::string>& out);
+Read read(const json& value, WebviewUrl& out);
+Read read(const json& value, Theme& out);
+Read read(const json& value, TitleBarStyle& out);
+Read read(const json& value, BackgroundThrottling& out);
+Read read(const json& value, ScrollBarStyle& out);
+Read read(const json& value, Color& out);
+Read read(const json& value, std::array<std::uint8_t, 16>& out);
+Read read(const json& value, Position& out);
+Read read(const json& value, PreventOverflow& out);
+Read read(const json& value, WindowEffects& out);
 
 // An optional setting: null means "not set".
 template <class T>
-Check read(const json& value, std::optional<T>& out) {
+Read read(const json& value, std::optional<T>& out) {
   if (value.is_null()) {
     out.reset();
-    return std::nullopt;
+    return {};
   }
   T inner{};
-  if (auto check = read(value, inner))
-    return check;
+  VANTOREL_TRY(read(value, inner));
   out = std::move(inner);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vantorel::json_values

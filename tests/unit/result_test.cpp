@@ -65,5 +65,63 @@ TEST(Result, MapAndValueOr) {
   EXPECT_EQ(parse_digit('z').value_or(-1), -1);
 }
 
+// A failure in a shape of its own: where in the text, and what is wrong there.
+struct Fault {
+  std::size_t at;
+  std::string what;
+};
+
+Result<int, Fault> digit_at(const std::string& text, std::size_t at) {
+  if (text[at] < '0' || text[at] > '9')
+    return Fault{at, "not a digit"};
+  return text[at] - '0';
+}
+
+Result<void, Fault> even_at(const std::string& text, std::size_t at) {
+  if (VANTOREL_TRY(digit_at(text, at)) % 2 != 0)
+    return Fault{at, "odd"};
+  return {};
+}
+
+Result<int, Fault> sum_if_all_even(const std::string& text) {
+  int sum = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    VANTOREL_TRY(even_at(text, at));
+    sum += VANTOREL_TRY(digit_at(text, at));
+  }
+  return sum;
+}
+
+// A fault goes up through values and voids alike, as it was raised.
+TEST(Result, TryPropagatesAnErrorOfItsOwnType) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int sum;
+    std::size_t at;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"2468", true, 20, 0, ""},
+      {"24x6", false, 0, 2, "not a digit"},
+      {"2236", false, 0, 2, "odd"},
+  };
+  for (const auto& c : cases) {
+    const auto result = sum_if_all_even(c.text);
+    ASSERT_EQ(result.ok(), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(*result, c.sum) << c.text;
+    } else {
+      EXPECT_EQ(result.error().at, c.at) << c.text;
+      EXPECT_EQ(result.error().what, c.what) << c.text;
+    }
+  }
+  const Result<std::string, Fault> mapped =
+      digit_at("7x", 1).map([](int n) { return std::to_string(n); });
+  ASSERT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.error().at, 1u);
+  EXPECT_EQ(digit_at("7x", 0).map([](int n) { return n * 2; }).value_or(-1), 14);
+}
+
 }  // namespace
 }  // namespace vantorel
