@@ -56,6 +56,17 @@ struct SchemeEndpoint {
   RequestBody body = RequestBody::Ignored;
 };
 
+// One document a web view showed: scripts for it run only while it is on show. Numbers are
+// never reused for another document.
+using DocumentId = std::uint64_t;
+
+// A text a page posted on the message channel.
+struct ChannelMessage {
+  std::string url;           // of the document that posted, read when it posted
+  DocumentId document = 0;   // that document
+  std::string text;
+};
+
 enum class FrameScope { MainFrameOnly, AllFrames };
 
 struct PageScript {
@@ -94,8 +105,9 @@ struct WebviewOptions {
   std::vector<PageScript> page_scripts;
   // One handler per scheme word.
   std::vector<SchemeEndpoint> scheme_handlers;
-  // What pages post on the "ipc" message channel: the posting page's URL and the text.
-  std::function<void(const std::string& url, const std::string& message)> on_message;
+  // What pages post on the message channel (window.ipc.postMessage, which the web view gives
+  // every top-level document). Without this hook what pages post is dropped.
+  std::function<void(const ChannelMessage&)> on_message;
   std::function<NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<void()> on_web_process_terminated;
@@ -192,6 +204,10 @@ class Desktop {
   // --- Web views ----------------------------------------------------------------------------
   virtual Result<void> create_webview(WindowId window, WebviewOptions options) = 0;
   virtual void evaluate_script(WindowId window, const std::string& script) = 0;
+  // Runs the script in that document of the window's web view, and nowhere when the view has
+  // moved on to another document. Main thread only.
+  virtual void evaluate_in_document(WindowId window, DocumentId document,
+                                    const std::string& script) = 0;
   virtual Result<void> reload(WindowId window) = 0;
 
   // --- Application ----------------------------------------------------------------------------

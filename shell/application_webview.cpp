@@ -49,7 +49,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     }
   });
   // The command bridge answers this channel once it exists; until then messages are dropped.
-  options.on_message = [](const std::string&, const std::string&) {};
+  options.on_message = [](const desktop::ChannelMessage&) {};
   const std::string label = settings.label;
   options.on_navigation = [this, label](const std::string& url) {
     return decide_navigation(label, url);

@@ -129,9 +129,6 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web
       },
       settings.url);
 
-  options.page_scripts.push_back(
-      desktop::PageScript{message_channel_script(), desktop::FrameScope::MainFrameOnly});
-
   options.visible = settings.visible;
   options.focused = settings.focus;
   options.transparent = settings.transparent;
@@ -161,21 +158,6 @@ std::optional<desktop::SiteDataDirectories> site_data_directories(
   }
   return desktop::SiteDataDirectories{(user_dirs->app_data / "webkit").string(),
                                       (user_dirs->app_cache / "webkit").string()};
-}
-
-const std::string& message_channel_script() {
-  // The property is defined without attributes, so it is read-only, not enumerable and not
-  // configurable, and the object is frozen: a page can neither replace the channel nor wrap
-  // its function to watch what other scripts send.
-  static const std::string script = R"JS(Object.defineProperty(window, 'ipc', {
-  value: Object.freeze({
-    postMessage: function (message) {
-      window.webkit.messageHandlers.ipc.postMessage(message);
-    },
-  }),
-});
-)JS";
-  return script;
 }
 
 }  // namespace vantorel

@@ -20,7 +20,7 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
                                       const std::optional<desktop::MonitorInfo>& monitor);
 
 // The web view's options from the window's settings: its URL (an app path becomes an app-scheme
-// URL), the message-channel script as the first page script, and the settings that shape the
+// URL) and the settings that shape the
 // web view on a desktop. The caller adds its own page scripts, scheme handlers and hooks.
 desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web_automation);
 
@@ -30,9 +30,5 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web
 // and the panel still runs, as in an incognito window.
 std::optional<desktop::SiteDataDirectories> site_data_directories(
     const WindowSettings& settings, const Result<UserDirectories>& user_dirs);
-
-// The message-channel script: defines window.ipc, whose postMessage hands a text to the "ipc"
-// message handler of the web view.
-const std::string& message_channel_script();
 
 }  // namespace vantorel

@@ -1,5 +1,7 @@
 #include "desktop/gtk/gtk_desktop.hpp"
 
+#include "desktop/gtk/main_thread.hpp"
+
 #include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 
@@ -308,6 +310,13 @@ void GtkDesktop::evaluate_script(desktop::WindowId id, const std::string& script
   if (Window* window = find(id); window != nullptr && window->webview() != nullptr) {
     window->webview()->evaluate_script(script);
   }
+}
+
+void GtkDesktop::evaluate_in_document(desktop::WindowId id, desktop::DocumentId document,
+                                      const std::string& script) {
+  expect_main_thread();
+  if (Window* window = find(id); window != nullptr && window->webview() != nullptr)
+    window->webview()->evaluate_in_document(document, script);
 }
 
 Result<void> GtkDesktop::reload(desktop::WindowId id) {

@@ -54,6 +54,8 @@ class GtkDesktop final : public desktop::Desktop {
 
   Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
   void evaluate_script(desktop::WindowId window, const std::string& script) override;
+  void evaluate_in_document(desktop::WindowId window, desktop::DocumentId document,
+                            const std::string& script) override;
   Result<void> reload(desktop::WindowId window) override;
 
   std::string app_display_name() const override;

@@ -3,12 +3,12 @@
 #include <gtk/gtk.h>
 
 #include "base/log.hpp"
+#include "desktop/gtk/channel_protocol.hpp"
 #include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {
 
-constexpr const char* kMessageChannel = "ipc";
 // The key under which a WebKitWebView made here carries its Webview.
 constexpr const char* kWebviewKey = "vantorel-webview";
 
@@ -74,17 +74,6 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
     register_scheme(context, endpoint.scheme);
 
   self->content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  // The message channel: connect before registering, so no message can slip past.
-  if (o.on_message) {
-    self->message_handler_ = g_signal_connect(self->content_.get(), "script-message-received::ipc",
-                                              G_CALLBACK(on_script_message), self.get());
-    if (!webkit_user_content_manager_register_script_message_handler(self->content_.get(),
-                                                                     kMessageChannel)) {
-      disconnect_handler(self->content_.get(), self->message_handler_);
-      self->message_handler_ = 0;
-      return fail("the \"ipc\" message channel could not be registered");
-    }
-  }
   add_page_scripts(self->content_.get(), o.page_scripts);
 
   auto settings = make_settings(o);
@@ -116,6 +105,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
           raw->options_.on_side_button(event);
       });
   self->view_handlers_ = {
+      // The message channel: what the shell's web-process module sends for a document.
+      g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
                        self.get()),
@@ -141,10 +132,6 @@ Webview::~Webview() {
   policies_.reset();
   for (gulong id : view_handlers_)
     disconnect_handler(view, id);
-  if (message_handler_ != 0) {
-    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageChannel);
-    disconnect_handler(content_.get(), message_handler_);
-  }
 }
 
 const Webview* Webview::of(WebKitWebView* view) {
@@ -202,21 +189,35 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
   });
 }
 
-void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                gpointer data) noexcept {
+gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
+                                  gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
+  if (g_strcmp0(webkit_user_message_get_name(message), channel_protocol::kPosted) != 0)
+    return FALSE;
   guarded("handling a channel message", [&] {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    // Only texts reach the shell; anything else a page posts is dropped here.
-    if (value == nullptr || !jsc_value_is_string(value))
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (parameters == nullptr ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel_protocol::kPostedFormat))) {
       return;
-    const char* uri = webkit_web_view_get_uri(self->view_.get());
-    if (uri == nullptr)
-      return;
-    GCharPtr text(jsc_value_to_string(value));
+    }
+    const char* url = nullptr;
+    guint64 document = 0;
+    const char* text = nullptr;
+    g_variant_get(parameters, "(&st&s)", &url, &document, &text);
     if (self->options_.on_message)
-      self->options_.on_message(uri, text ? text.get() : "");
+      self->options_.on_message(desktop::ChannelMessage{url, document, text});
   });
+  return TRUE;
+}
+
+void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
+  GVariant* parameters =
+      g_variant_new(channel_protocol::kEvaluateFormat, static_cast<guint64>(document),
+                    script.c_str());
+  // The message is floating; sending takes it.
+  webkit_web_view_send_message_to_page(
+      view_.get(), webkit_user_message_new(channel_protocol::kEvaluate, parameters), nullptr,
+      nullptr, nullptr);
 }
 
 void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,

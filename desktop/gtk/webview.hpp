@@ -1,7 +1,8 @@
 // One WebKitWebView built from the core's WebviewOptions: its web context and data store, the
 // shell's schemes, the page scripts at document start, the "ipc" message channel, settings,
 // page-load reports with the queue of scripts waiting for the first page, and the policies and
-// input capture of the view.
+// input capture of the view. The message channel comes from the shell's web-process module
+// (channel_protocol.hpp): each message names the document that posted it.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -43,6 +44,8 @@ class Webview {
   // Runs the script in the current page. (Scripts asked for before the first page commits wait
   // in the core's queue, not here.)
   void evaluate_script(const std::string& script);
+  // Runs the script in that document only; nothing runs once the view shows another.
+  void evaluate_in_document(desktop::DocumentId document, const std::string& script);
   Result<void> reload();
   // The core's answer to a download this view started; Cancel without a hook.
   desktop::DownloadDecision decide_download(const std::string& url) const;
@@ -54,8 +57,7 @@ class Webview {
   explicit Webview(desktop::WebviewOptions options);
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
-  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult*,
-                                gpointer self) noexcept;
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self) noexcept;
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer self) noexcept;
 
@@ -67,7 +69,6 @@ class Webview {
   std::unique_ptr<Policies> policies_;
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;
-  gulong message_handler_ = 0;
 };
 
 }  // namespace vantorel::gtk

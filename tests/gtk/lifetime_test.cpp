@@ -46,7 +46,7 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   desktop::WebviewOptions webview_options;
   webview_options.label = "lifetime";
   webview_options.url = "about:blank";
-  webview_options.on_message = [](const std::string&, const std::string&) {};
+  webview_options.on_message = [](const desktop::ChannelMessage&) {};
   ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
   gtk.spin_idle();
 

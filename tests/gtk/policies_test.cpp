@@ -79,7 +79,7 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
   std::string message;
   options.label = "dialogs";
   options.url = "vantorel-page://localhost/";
-  options.on_message = [&](const std::string&, const std::string& text) { message = text; };
+  options.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
   options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };
@@ -99,7 +99,7 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
   // A script the shell runs counts as the user's gesture, so window.open is not just blocked.
   (*webview)->evaluate_script(R"JS(
     alert('hello');
-    window.webkit.messageHandlers.ipc.postMessage(JSON.stringify(
+    window.ipc.postMessage(JSON.stringify(
         [confirm('sure?'), prompt('name?', 'default'),
          window.open('https://popup.invalid/page') === null]));
   )JS");

@@ -24,8 +24,8 @@ const char* const kPage = R"HTML(<!doctype html><script>
     answers.push((await read.text()) === String(body.length) &&
                  (await ignored.text()) === 'ignored');
   }
-  window.webkit.messageHandlers.ipc.postMessage(answers.every(Boolean) ? 'all answered' : 'wrong');
-})().catch(e => window.webkit.messageHandlers.ipc.postMessage('failed: ' + e));
+  window.ipc.postMessage(answers.every(Boolean) ? 'all answered' : 'wrong');
+})().catch(e => window.ipc.postMessage('failed: ' + e));
 </script>)HTML";
 
 desktop::SchemeResponse text_response(std::string body) {
@@ -46,7 +46,7 @@ TEST(SchemeRouter, ReadsBodiesOnlyForHandlersThatUseThemAndKeepsNothingAfterward
   desktop::WebviewOptions options;
   options.label = "router";
   options.url = "vantorel-read://localhost/";
-  options.on_message = [&](const std::string&, const std::string& text) { message = text; };
+  options.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-read",
       [&](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {

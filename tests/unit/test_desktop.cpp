@@ -204,6 +204,12 @@ Result<void> TestDesktop::create_webview(WindowId window, desktop::WebviewOption
   return {};
 }
 
+void TestDesktop::evaluate_in_document(WindowId window, desktop::DocumentId document,
+                                       const std::string& script) {
+  record("evaluate_in_document " + std::to_string(window) + " " + std::to_string(document) + " " +
+         script);
+}
+
 void TestDesktop::evaluate_script(WindowId window, const std::string& script) {
   record("evaluate_script " + std::to_string(window) + " " + script);
 }

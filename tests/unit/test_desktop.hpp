@@ -77,6 +77,8 @@ class TestDesktop : public desktop::Desktop {
   bool is_window_visible(desktop::WindowId window) const override;
   Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
   void evaluate_script(desktop::WindowId window, const std::string& script) override;
+  void evaluate_in_document(desktop::WindowId window, desktop::DocumentId document,
+                            const std::string& script) override;
   Result<void> reload(desktop::WindowId window) override;
   std::string app_display_name() const override { return "Vantorel"; }
   Result<void> set_app_menu(const Menu* menu) override;

@@ -49,11 +49,10 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   const auto* options = shell.desktop.webview(1);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->url, "http://127.0.0.1:9/login");
-  // The message-channel script comes first, then the groups' scripts, each wrapped.
-  ASSERT_EQ(options->page_scripts.size(), 2u);
-  EXPECT_EQ(options->page_scripts[0].source, message_channel_script());
-  EXPECT_EQ(options->page_scripts[1].source, "(function () { window.__group = 1; })();");
-  EXPECT_EQ(options->page_scripts[1].frames, desktop::FrameScope::MainFrameOnly);
+  // The groups' scripts, each wrapped.
+  ASSERT_EQ(options->page_scripts.size(), 1u);
+  EXPECT_EQ(options->page_scripts[0].source, "(function () { window.__group = 1; })();");
+  EXPECT_EQ(options->page_scripts[0].frames, desktop::FrameScope::MainFrameOnly);
   EXPECT_TRUE(options->scheme_handlers.empty());
   // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
   // monitor (1920 x 1080).

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/js_sandbox.hpp"
 
 namespace vantorel {
 namespace {
@@ -169,9 +168,7 @@ TEST(WebviewOptions, TheMessageChannelScriptAndTheSettingsThatShapeTheWebView) {
 
   const desktop::WebviewOptions options = webview_options(settings, true);
 
-  ASSERT_EQ(options.page_scripts.size(), 1u);
-  EXPECT_EQ(options.page_scripts[0].source, message_channel_script());
-  EXPECT_EQ(options.page_scripts[0].frames, desktop::FrameScope::MainFrameOnly);
+  EXPECT_TRUE(options.page_scripts.empty());
   EXPECT_TRUE(options.scheme_handlers.empty());
   EXPECT_EQ(options.label, "panel");
   EXPECT_FALSE(options.visible);
@@ -220,44 +217,12 @@ TEST(WebviewOptions, WhereSiteDataIsKept) {
 
 TEST(WebviewOptions, DefaultsOfAWindowEntry) {
   const desktop::WebviewOptions options = webview_options(WindowSettings{}, false);
-  EXPECT_EQ(options.page_scripts.size(), 1u);
+  EXPECT_TRUE(options.page_scripts.empty());
   EXPECT_TRUE(options.visible);
   EXPECT_TRUE(options.focused);
   EXPECT_TRUE(options.drag_handling);
   EXPECT_FALSE(options.web_automation);
   EXPECT_FALSE(options.user_agent.has_value());
-}
-
-class MessageChannelScript : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(js.exec("var sent = [];"
-                      "window.webkit = {messageHandlers: {ipc: {postMessage: function (m) {"
-                      "  sent.push(m); }}}};"),
-              "");
-    ASSERT_EQ(js.exec(message_channel_script()), "");
-  }
-  testing::JsSandbox js;
-};
-
-TEST_F(MessageChannelScript, PostsTheTextToTheIpcHandler) {
-  ASSERT_EQ(js.exec("window.ipc.postMessage('{\"cmd\":\"x\"}'); window.ipc.postMessage('second');"),
-            "");
-  EXPECT_EQ(js.run("sent"), R"(["{\"cmd\":\"x\"}","second"])");
-}
-
-TEST_F(MessageChannelScript, CannotBeReplacedWrappedOrListed) {
-  EXPECT_EQ(js.run("var d = Object.getOwnPropertyDescriptor(window, 'ipc');"
-                   "[d.writable, d.enumerable, d.configurable]"),
-            "[false,false,false]");
-  EXPECT_EQ(js.run("Object.isFrozen(window.ipc)"), "true");
-  js.run(
-      "window.ipc = {postMessage: function () {}};"
-      "window.ipc.postMessage = function () {};");
-  js.run("window.ipc.postMessage('still here');");
-  EXPECT_EQ(js.run("sent"), R"(["still here"])");
-  EXPECT_EQ(js.run("Object.keys(window).indexOf('ipc')"), "-1");
-  EXPECT_EQ(js.run("Object.defineProperty(window, 'ipc', {value: 1})").rfind("exception: ", 0), 0u);
 }
 
 }  // namespace

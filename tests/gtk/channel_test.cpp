@@ -1,0 +1,133 @@
+// The message channel in a real engine: what the shell's web-process module gives a document,
+// which document a message names, and that a script for a document runs only in that document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/webview.hpp"
+#include "tests/gtk/gtk_test_support.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+// The first page reports what it sees of the channel; its same-origin frame has none.
+const char* const kFirstPage = R"HTML(<!doctype html>
+<iframe src="vantorel-page://localhost/frame"></iframe>
+<script>
+window.addEventListener('load', () => {
+  const d = Object.getOwnPropertyDescriptor(window, 'ipc');
+  const replaced = (() => { try { window.ipc.postMessage = null; } catch (e) {} return typeof window.ipc.postMessage; })();
+  window.ipc.postMessage({not: 'a text'});
+  window.ipc.postMessage(JSON.stringify({
+    attributes: [d.writable, d.enumerable, d.configurable],
+    frozen: Object.isFrozen(window.ipc),
+    replaced,
+    listed: Object.keys(window).includes('ipc'),
+    frame: typeof frames[0].ipc,
+  }));
+});
+</script>)HTML";
+
+struct Channel {
+  ScopedGtkTest gtk;
+  WebContexts contexts;
+  std::vector<desktop::ChannelMessage> received;
+  std::unique_ptr<Webview> webview;
+  GtkWidget* window = nullptr;
+
+  Channel() {
+    desktop::WebviewOptions options;
+    options.label = "channel";
+    options.url = "vantorel-page://localhost/first";
+    options.on_message = [this](const desktop::ChannelMessage& message) {
+      received.push_back(message);
+    };
+    options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+        "vantorel-page",
+        [](const std::string&, desktop::SchemeRequest request, desktop::Responder respond) {
+          std::string body = "<!doctype html><p>second</p>";
+          if (request.uri.ends_with("/first"))
+            body = kFirstPage;
+          else if (request.uri.ends_with("/frame"))
+            body = "<!doctype html><p>frame</p>";
+          respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, body});
+        }});
+    auto made = Webview::create(std::move(options), contexts, [](const auto&) {});
+    EXPECT_TRUE(made.ok()) << made.error().message;
+    if (made.ok()) {
+      webview = std::move(made).value();
+      window = gtk.window_holding(webview->widget());
+    }
+  }
+  ~Channel() {
+    webview.reset();
+    if (window != nullptr)
+      gtk_widget_destroy(window);
+    gtk.spin_idle();
+  }
+
+  bool wait_for(const std::string& text) {
+    return gtk.spin_until([&] {
+      for (const auto& message : received) {
+        if (message.text == text)
+          return true;
+      }
+      return false;
+    });
+  }
+  bool got(const std::string& text) const {
+    for (const auto& message : received) {
+      if (message.text == text)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST(MessageChannel, TopDocumentsGetAFrozenChannelThatNamesThemAndFramesGetNone) {
+  Channel channel;
+  ASSERT_TRUE(channel.webview);
+  ASSERT_TRUE(channel.gtk.spin_until([&] { return !channel.received.empty(); }))
+      << "the page never posted";
+  // The object was dropped in the web process: only texts travel.
+  ASSERT_EQ(channel.received.size(), 1u);
+  const auto& report = channel.received[0];
+  EXPECT_EQ(report.text,
+            R"({"attributes":[false,false,false],"frozen":true,"replaced":"function",)"
+            R"("listed":false,"frame":"undefined"})");
+  EXPECT_EQ(report.url, "vantorel-page://localhost/first");
+  EXPECT_NE(report.document, 0u);
+}
+
+TEST(MessageChannel, AScriptForADocumentRunsThereAndNowhereOnceTheViewMovesOn) {
+  Channel channel;
+  ASSERT_TRUE(channel.webview);
+  ASSERT_TRUE(channel.gtk.spin_until([&] { return !channel.received.empty(); }));
+  const desktop::DocumentId first = channel.received[0].document;
+
+  channel.webview->evaluate_in_document(first, "window.ipc.postMessage('ran in the first')");
+  ASSERT_TRUE(channel.wait_for("ran in the first"));
+  EXPECT_EQ(channel.received.back().document, first);
+
+  channel.webview->evaluate_script("location.href = 'vantorel-page://localhost/second'");
+  ASSERT_TRUE(channel.gtk.spin_until([&] {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(channel.webview->widget()));
+    return uri != nullptr && std::string(uri).ends_with("/second");
+  }));
+  // The second document makes itself known; a script meant for the first is dropped, and the
+  // one sent after it (the engine keeps their order) shows that it had its chance.
+  channel.webview->evaluate_script("window.ipc.postMessage('second here')");
+  ASSERT_TRUE(channel.wait_for("second here"));
+  const desktop::DocumentId second = channel.received.back().document;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(channel.received.back().url, "vantorel-page://localhost/second");
+
+  channel.webview->evaluate_in_document(first, "window.ipc.postMessage('stale')");
+  channel.webview->evaluate_in_document(second, "window.ipc.postMessage('fresh')");
+  ASSERT_TRUE(channel.wait_for("fresh"));
+  EXPECT_FALSE(channel.got("stale"));
+}
+
+}  // namespace
+}  // namespace vantorel::gtk
