@@ -62,8 +62,8 @@ using DocumentId = std::uint64_t;
 
 // A text a page posted on the message channel.
 struct ChannelMessage {
-  std::string url;           // of the document that posted, read when it posted
-  DocumentId document = 0;   // that document
+  std::string url;          // of the document that posted, read when it posted
+  DocumentId document = 0;  // that document
   std::string text;
 };
 
@@ -108,6 +108,8 @@ struct WebviewOptions {
   // What pages post on the message channel (window.ipc.postMessage, which the web view gives
   // every top-level document). Without this hook what pages post is dropped.
   std::function<void(const ChannelMessage&)> on_message;
+  // A new top-level document begins (before its own scripts run): its URL and number.
+  std::function<void(const std::string& url, DocumentId document)> on_document;
   std::function<NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<void()> on_web_process_terminated;

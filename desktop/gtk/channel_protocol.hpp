@@ -13,6 +13,11 @@ namespace vantorel::gtk::channel_protocol {
 inline constexpr const char* kPosted = "vantorel-channel-posted";
 inline constexpr const char* kPostedFormat = "(sts)";
 
+// Web process -> desktop: a new top-level document begins, before any of its scripts run.
+// Parameters "(st)": its URL and its number.
+inline constexpr const char* kDocumentBegins = "vantorel-document-begins";
+inline constexpr const char* kDocumentBeginsFormat = "(st)";
+
 // Desktop -> web process: run a script in a document. Parameters "(ts)": the document's number,
 // the script. Nothing runs when that document is no longer on show.
 inline constexpr const char* kEvaluate = "vantorel-channel-evaluate";

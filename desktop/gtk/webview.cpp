@@ -143,6 +143,7 @@ void Webview::detach_hooks() {
     routes_->clear();
   // The policies and the input capture read the hooks from here at each request.
   options_.on_message = nullptr;
+  options_.on_document = nullptr;
   options_.on_navigation = nullptr;
   options_.on_page_load = nullptr;
   options_.on_web_process_terminated = nullptr;
@@ -192,7 +193,24 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
 gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
                                   gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
-  if (g_strcmp0(webkit_user_message_get_name(message), channel_protocol::kPosted) != 0)
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, channel_protocol::kDocumentBegins) == 0) {
+    guarded("reporting a new document", [&] {
+      GVariant* parameters = webkit_user_message_get_parameters(message);
+      if (parameters == nullptr ||
+          !g_variant_is_of_type(parameters,
+                                G_VARIANT_TYPE(channel_protocol::kDocumentBeginsFormat))) {
+        return;
+      }
+      const char* url = nullptr;
+      guint64 document = 0;
+      g_variant_get(parameters, "(&st)", &url, &document);
+      if (self->options_.on_document)
+        self->options_.on_document(url, document);
+    });
+    return TRUE;
+  }
+  if (g_strcmp0(name, channel_protocol::kPosted) != 0)
     return FALSE;
   guarded("handling a channel message", [&] {
     GVariant* parameters = webkit_user_message_get_parameters(message);
@@ -211,9 +229,8 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
 }
 
 void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
-  GVariant* parameters =
-      g_variant_new(channel_protocol::kEvaluateFormat, static_cast<guint64>(document),
-                    script.c_str());
+  GVariant* parameters = g_variant_new(channel_protocol::kEvaluateFormat,
+                                       static_cast<guint64>(document), script.c_str());
   // The message is floating; sending takes it.
   webkit_web_view_send_message_to_page(
       view_.get(), webkit_user_message_new(channel_protocol::kEvaluate, parameters), nullptr,

@@ -2,7 +2,9 @@
 // which document a message names, and that a script for a document runs only in that document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/gtk/webview.hpp"
@@ -33,6 +35,7 @@ struct Channel {
   ScopedGtkTest gtk;
   WebContexts contexts;
   std::vector<desktop::ChannelMessage> received;
+  std::vector<std::pair<std::string, desktop::DocumentId>> documents;  // as they began
   std::unique_ptr<Webview> webview;
   GtkWidget* window = nullptr;
 
@@ -42,6 +45,9 @@ struct Channel {
     options.url = "vantorel-page://localhost/first";
     options.on_message = [this](const desktop::ChannelMessage& message) {
       received.push_back(message);
+    };
+    options.on_document = [this](const std::string& url, desktop::DocumentId document) {
+      documents.emplace_back(url, document);
     };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-page",
@@ -93,9 +99,8 @@ TEST(MessageChannel, TopDocumentsGetAFrozenChannelThatNamesThemAndFramesGetNone)
   // The object was dropped in the web process: only texts travel.
   ASSERT_EQ(channel.received.size(), 1u);
   const auto& report = channel.received[0];
-  EXPECT_EQ(report.text,
-            R"({"attributes":[false,false,false],"frozen":true,"replaced":"function",)"
-            R"("listed":false,"frame":"undefined"})");
+  EXPECT_EQ(report.text, R"({"attributes":[false,false,false],"frozen":true,"replaced":"function",)"
+                         R"("listed":false,"frame":"undefined"})");
   EXPECT_EQ(report.url, "vantorel-page://localhost/first");
   EXPECT_NE(report.document, 0u);
 }
@@ -122,6 +127,15 @@ TEST(MessageChannel, AScriptForADocumentRunsThereAndNowhereOnceTheViewMovesOn) {
   const desktop::DocumentId second = channel.received.back().document;
   EXPECT_NE(second, first);
   EXPECT_EQ(channel.received.back().url, "vantorel-page://localhost/second");
+
+  // Each document made itself known as it began, with the number its messages carry.
+  EXPECT_NE(std::find(channel.documents.begin(), channel.documents.end(),
+                      std::pair<std::string, desktop::DocumentId>{"vantorel-page://localhost/first",
+                                                                  first}),
+            channel.documents.end());
+  ASSERT_FALSE(channel.documents.empty());
+  EXPECT_EQ(channel.documents.back(), (std::pair<std::string, desktop::DocumentId>{
+                                          "vantorel-page://localhost/second", second}));
 
   channel.webview->evaluate_in_document(first, "window.ipc.postMessage('stale')");
   channel.webview->evaluate_in_document(second, "window.ipc.postMessage('fresh')");

@@ -58,9 +58,9 @@ void post(GPtrArray* arguments, Poster* poster) {
   char* text = jsc_value_to_string(value);
   GVariant* parameters = g_variant_new(protocol::kPostedFormat, uri, poster->document, text);
   g_free(text);
-  webkit_web_page_send_message_to_view(
-      poster->page, webkit_user_message_new(protocol::kPosted, parameters), nullptr, nullptr,
-      nullptr);
+  webkit_web_page_send_message_to_view(poster->page,
+                                       webkit_user_message_new(protocol::kPosted, parameters),
+                                       nullptr, nullptr, nullptr);
 }
 
 void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
@@ -73,8 +73,8 @@ void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame
   jsc_value_object_set_property(channel, "postMessage", post_function);
   // Frozen, and defined without attributes: read-only, not enumerable, not configurable.
   JSCValue* object_constructor = jsc_context_get_value(context, "Object");
-  JSCValue* frozen = jsc_value_object_invoke_method(object_constructor, "freeze",
-                                                    JSC_TYPE_VALUE, channel, G_TYPE_NONE);
+  JSCValue* frozen = jsc_value_object_invoke_method(object_constructor, "freeze", JSC_TYPE_VALUE,
+                                                    channel, G_TYPE_NONE);
   JSCValue* window = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(window, "ipc", static_cast<JSCValuePropertyFlags>(0),
                                         frozen);
@@ -105,13 +105,21 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   define_channel(context, page, frame, *stored);
   g_object_unref(context);
+
+  const char* uri = webkit_frame_get_uri(frame);
+  GVariant* parameters =
+      g_variant_new(protocol::kDocumentBeginsFormat, uri != nullptr ? uri : "", *stored);
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(protocol::kDocumentBegins, parameters), nullptr, nullptr,
+      nullptr);
 }
 
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), protocol::kEvaluate) != 0)
     return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kEvaluateFormat)))
+  if (parameters == nullptr ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kEvaluateFormat)))
     return TRUE;
   guint64 document = 0;
   const char* script = nullptr;
