@@ -5,6 +5,7 @@
 
 #include "base/exit_status.hpp"
 #include "base/log.hpp"
+#include "content/schemes.hpp"
 
 namespace vantorel {
 namespace {
@@ -28,12 +29,29 @@ std::string describe_drag(const std::string& label, const desktop::DragEvent& dr
 
 }  // namespace
 
+namespace {
+
+// The shell's own pages: those relative to the front end when it is a URL, else those of the
+// app scheme's own origin. No scheme of this application is registered for every web view.
+OriginRules origin_rules_for(const SettingsRecord& settings) {
+  OriginRules rules{kAppSchemeOrigin, {}};
+  if (settings.build.frontend_dist) {
+    if (const auto* url = std::get_if<std::string>(&*settings.build.frontend_dist))
+      rules.base_url = *url;
+  }
+  return rules;
+}
+
+}  // namespace
+
 Application::Application(desktop::Desktop& desktop, AppContext context, std::string invoke_key,
                          std::ostream& err)
     : desktop_(desktop),
       err_(&err),
       context_(std::move(context)),
-      invoke_key_(std::move(invoke_key)) {}
+      invoke_key_(std::move(invoke_key)),
+      permissions_(context_.permissions),
+      origin_rules_{origin_rules_for(context_.settings)} {}
 
 Application::~Application() = default;
 

@@ -14,8 +14,13 @@
 #include "base/result.hpp"
 #include "desktop/desktop.hpp"
 #include "desktop/menu_model.hpp"
+#include "bridge/command_request.hpp"
+#include "bridge/page_scripts.hpp"
+#include "bridge/permission_table.hpp"
+#include "bridge/reply.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/context.hpp"
+#include "shell/event_listeners.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/menu_stash.hpp"
 #include "shell/resource_table.hpp"
@@ -86,6 +91,23 @@ class Application {
   // pending script queue.
   Result<void> evaluate_script(const std::string& webview_label, std::string script);
 
+  // --- The command bridge ---------------------------------------------------------------------
+  // The listeners that pages registered through the event group.
+  EventListeners& events() { return events_; }
+  const Permissions& permissions() const { return permissions_; }
+  // Emits the event to the pages whose listeners it reaches (all of them without a target).
+  // Callable from any thread.
+  void emit_event(const std::string& event, const nlohmann::json& payload,
+                  const std::optional<EventTarget>& to);
+  // Runs the script in that document of the web view, and nowhere once the view has moved on.
+  // Callable from any thread.
+  void evaluate_in_document(const std::string& webview_label, desktop::DocumentId document,
+                            std::string script);
+  // Delivers message `index` of a page's channel to the document that made it. Callable from
+  // any thread.
+  void send_to_channel(const std::string& webview_label, desktop::DocumentId document,
+                       std::uint32_t channel, std::uint64_t index, ChannelMessage message);
+
   // --- The loop -----------------------------------------------------------------------------
   // What the desktop's loop reports into. The handlers must not outlive the application.
   desktop::LoopHandlers loop_handlers();
@@ -117,10 +139,24 @@ class Application {
   void on_web_process_terminated(const std::string& label);
   void reload_webview(const std::string& label);
 
+  desktop::SchemeHandler ipc_scheme_handler();
+  void answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
+                          desktop::Responder respond);
+  void answer_channel_message(const std::string& label, const desktop::ChannelMessage& message);
+  void note_document(const std::string& webview_label, const std::string& url,
+                     desktop::DocumentId document);
+  void judge(const std::string& webview_label, std::optional<desktop::DocumentId> document,
+             CommandRequest request, Reply reply);
+  // The page scripts of a web view of these settings, in the order they are installed.
+  std::vector<desktop::PageScript> page_scripts(const WindowSettings& settings);
+
   desktop::Desktop& desktop_;
   std::ostream* err_;
   AppContext context_;
   std::string invoke_key_;
+  Permissions permissions_;
+  OriginRules origin_rules_;
+  EventListeners events_;
   CommandRegistry registry_;
   StateSlots state_;
   ResourceTable resources_;

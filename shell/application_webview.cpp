@@ -11,6 +11,7 @@
 #include "config/user_dirs.hpp"
 #include "content/app_scheme.hpp"
 #include "content/schemes.hpp"
+#include "bridge/page_scripts.hpp"
 #include "shell/application.hpp"
 #include "shell/page_answers.hpp"
 #include "shell/side_buttons.hpp"
@@ -42,15 +43,14 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   windows_.insert(std::move(record));
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
-  registry_.for_each([&](const CommandGroup& group) {
-    if (group.page_script) {
-      options.page_scripts.push_back(
-          {"(function () { " + *group.page_script + " })();", desktop::FrameScope::MainFrameOnly});
-    }
-  });
-  // The command bridge answers this channel once it exists; until then messages are dropped.
-  options.on_message = [](const desktop::ChannelMessage&) {};
+  options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
+  options.on_message = [this, label](const desktop::ChannelMessage& message) {
+    answer_channel_message(label, message);
+  };
+  options.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
+    note_document(label, url, document);
+  };
   options.on_navigation = [this, label](const std::string& url) {
     return decide_navigation(label, url);
   };
@@ -74,6 +74,20 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       make_app_scheme_handler(context_.assets, window_origin(options.url),
                               [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
       desktop::RequestBody::Ignored});
+  options.scheme_handlers.push_back(
+      desktop::SchemeEndpoint{kIpcScheme, ipc_scheme_handler(), desktop::RequestBody::Read});
+
+  // A page that listens for the close request aimed at this window holds the close back; the
+  // pages hear of every close request.
+  windows_.add_listener(label, [this, label](const WindowEvent& event) {
+    const auto* close = std::get_if<window_event::CloseRequested>(&event.kind);
+    if (close == nullptr)
+      return;
+    if (events_.holds_close(label))
+      close->reply.send(CloseAnswer::Hold);
+    emit_event(std::string(kCloseRequestedEvent), nullptr,
+               EventTarget{EventTarget::Kind::Window, label});
+  });
 
   if (auto made = desktop_.create_webview(*id, std::move(options)); !made) {
     // Forget the window before releasing it, so its destruction raises no exit request.
@@ -83,6 +97,32 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     return made.error();
   }
   return {};
+}
+
+std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings& settings) {
+  // After the web view's own message channel: the bridge, then each group's script in registry
+  // order, wrapped, then the zoom keys when the window asks for them. Top-level documents only.
+  std::vector<desktop::PageScript> scripts;
+  auto add = [&](std::string source) {
+    scripts.push_back({std::move(source), desktop::FrameScope::MainFrameOnly});
+  };
+  for (auto& script : bridge_scripts({invoke_key_, settings.label, settings.label}))
+    add(std::move(script));
+  registry_.for_each([&](const CommandGroup& group) {
+    if (group.page_script)
+      add("(function () { " + *group.page_script + " })();");
+  });
+  if (settings.zoom_hotkeys_enabled)
+    add(zoom_keys_script());
+  return scripts;
+}
+
+void Application::evaluate_in_document(const std::string& webview_label,
+                                       desktop::DocumentId document, std::string script) {
+  run_on_main([this, webview_label, document, script = std::move(script)] {
+    if (const auto window = windows_.id_of(webview_label))
+      desktop_.evaluate_in_document(*window, document, script);
+  });
 }
 
 desktop::NavigationDecision Application::decide_navigation(const std::string& label,

@@ -9,12 +9,27 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
+#include "bridge/judge.hpp"
 #include "desktop/desktop.hpp"
 #include "shell/lifecycle.hpp"
 
 namespace vantorel {
 
 class Application;
+
+// A command request that the permission table admitted, on its way to its group.
+struct CommandCall {
+  std::string command;        // the command's name within the group
+  std::string webview_label;  // the web view that sent it
+  // The document that sent it; none when it cannot be told apart from a later one (a request of
+  // the ipc scheme whose web view has since moved on to a page of another origin).
+  std::optional<desktop::DocumentId> document;
+  Invocation invocation;  // the request, its reply and the entries that admitted it
+};
+
+// A group's answer to a call: whether it has the command. A group that answers no has not
+// replied (the bridge then answers that the command was not found).
+using CommandHandler = std::function<bool(Application& app, CommandCall&& call)>;
 
 struct CommandGroup {
   std::string name;
@@ -24,6 +39,7 @@ struct CommandGroup {
   std::function<void(Application& app, const LifecycleEvent& event)> on_event;
   // Placed in every page's main frame at document start.
   std::optional<std::string> page_script;
+  CommandHandler on_command;
   std::function<desktop::NavigationDecision(const std::string& webview_label,
                                             const std::string& url)>
       on_navigation;

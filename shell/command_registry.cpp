@@ -70,4 +70,13 @@ std::vector<std::string> CommandRegistry::names() const {
   return names;
 }
 
+CommandHandler CommandRegistry::command_handler(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& group : groups_) {
+    if (group->name == name)
+      return group->on_command;
+  }
+  return {};
+}
+
 }  // namespace vantorel

@@ -34,6 +34,10 @@ class CommandRegistry {
 
   std::vector<std::string> names() const;
 
+  // The command handler of the group with that name; empty when there is no such group or it
+  // takes no commands. Commands run outside the registry's lock.
+  CommandHandler command_handler(const std::string& name) const;
+
  private:
   void add_locked(std::shared_ptr<CommandGroup> group);
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "base/result.hpp"
+#include "bridge/permission_table.hpp"
 #include "config/package_identity.hpp"
 #include "config/settings.hpp"
 #include "content/asset_store.hpp"
@@ -24,6 +25,8 @@ struct AppContext {
   // This application has none.
   std::optional<std::span<const std::uint8_t>> app_icon;
   AssetStore assets;
+  // Which page may call which command; nothing is granted unless the builder says so.
+  PermissionTable permissions;
 };
 
 using ContextBuilder = std::function<Result<AppContext>()>;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/exit_status.hpp"
+#include "shell/channels.hpp"
 #include "shell/menu.hpp"
 
 namespace vantorel {
@@ -30,7 +31,8 @@ std::vector<std::string> process_arguments() {
 // Start-up after the application exists: the menu, the command groups, the state slots and
 // the initialisation pass. Runs on the main thread before the loop, so desktop calls are made
 // directly.
-Result<void> start(Application& app) {
+Result<void> start(Application& app, std::vector<CommandGroup> builtin_groups,
+                   std::optional<CommandGroup> channel_group) {
   const AppContext& context = app.context();
 
   // The program supplies no menu of its own, so the default menu becomes the application menu.
@@ -39,11 +41,16 @@ Result<void> start(Application& app) {
   VANTOREL_TRY(app.desktop().set_app_menu(&menu));
   app.app_menu().put(std::move(menu));
 
-  // The built-in command groups register here, in their fixed order, once they exist; each
-  // registration runs its set-up at once (Application::register_group).
+  // The built-in command groups, in their fixed order; each registration runs its set-up at
+  // once (Application::register_group).
+  for (auto& group : builtin_groups)
+    VANTOREL_TRY(app.register_group(std::move(group)));
 
   app.state().manage(ProcessEnvironment{process_arguments()});
   app.state().manage(Scopes{});
+  app.state().manage(ChannelDataQueue{});
+  if (channel_group)
+    VANTOREL_TRY(app.register_group(std::move(*channel_group)));
 
   // The builder's groups stand first in the registry; their set-up runs now. Groups that
   // registered above are passed over, their set-up having run.
@@ -75,7 +82,7 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
 
   Result<void> started = fail("start-up did not run");
   try {
-    started = start(app);
+    started = start(app, std::move(config.builtin_groups), std::move(config.channel_group));
   } catch (const std::exception& e) {
     started = fail(e.what());
   }

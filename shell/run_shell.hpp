@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ShellConfig {
   // The builder's command groups. Their set-up runs in the final initialisation pass, after
   // every group registered during start-up.
   std::vector<CommandGroup> groups;
+  // The built-in groups, registered in this order during start-up, each set up at once.
+  std::vector<CommandGroup> builtin_groups;
+  // The channel group, registered once the channel-data queue is in the state slots.
+  std::optional<CommandGroup> channel_group;
   RandomSource random = system_random;
   // Where fatal messages go.
   std::ostream* err = &std::cerr;
@@ -43,7 +48,8 @@ bool asks_for_web_automation(const char* value);
 int run_shell(desktop::Desktop& desktop, ShellConfig config);
 
 // The product's configuration: the context of this build (its settings record, package
-// identity, icons and compiled-in asset store) and no command groups of the builder.
+// identity, icons, compiled-in asset store and permission table). The command groups are added
+// by the layer above (add_product_groups).
 ShellConfig product_shell_config();
 
 }  // namespace vantorel

@@ -22,8 +22,15 @@ namespace vantorel {
 using WindowListener = std::function<void(const WindowEvent& event)>;
 using MenuListener = std::function<void(const MenuEvent& event)>;
 
+// The top-level document a web view shows.
+struct WebviewDocument {
+  std::string url;
+  desktop::DocumentId id = 0;
+};
+
 struct WebviewRecord {
   std::string label;
+  std::optional<WebviewDocument> document;  // none until the first one begins
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   // Scripts asked for before the first page commit; gone for good once that commit runs them.
   std::optional<std::vector<std::string>> pending_scripts = std::vector<std::string>{};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/exit_status.hpp"
+#include "commands/builtin_groups.hpp"
 #include "config/icons.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/gtk_desktop.hpp"
@@ -49,5 +50,7 @@ void vantorel::run() {
     // The running instance was asked to reopen; this launch has nothing more to do.
     std::exit(kExitNormal);
   }
-  std::exit(run_shell(desktop, product_shell_config()));
+  ShellConfig config = product_shell_config();
+  add_product_groups(config);
+  std::exit(run_shell(desktop, std::move(config)));
 }

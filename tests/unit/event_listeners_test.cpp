@@ -1,0 +1,113 @@
+// The listeners that pages register through the event group, and which of them an emission
+// reaches.
+#include "shell/event_listeners.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+using Kind = EventTarget::Kind;
+
+TEST(EventNames, OnlyASafeSetOfCharacters) {
+  for (const char* good : {"ready", "vantorel://close-requested", "a_b/c:d-1"})
+    EXPECT_TRUE(is_valid_event_name(good)) << good;
+  for (const char* bad : {"", "with space", "quote'", "double\"", "back\\slash", "</script>",
+                          "semi;colon", "new\nline", "caf\xC3\xA9"})
+    EXPECT_FALSE(is_valid_event_name(bad)) << bad;
+}
+
+TEST(EventTargets, ReadAndWrittenAsJson) {
+  const std::vector<std::pair<nlohmann::json, EventTarget>> good = {
+      {{{"kind", "Any"}}, {Kind::Any, ""}},
+      {{{"kind", "Window"}, {"label", "main"}}, {Kind::Window, "main"}},
+      {{{"kind", "WebviewWindow"}, {"label", "main"}}, {Kind::WebviewWindow, "main"}},
+      {{{"kind", "AnyLabel"}, {"label", "x"}}, {Kind::AnyLabel, "x"}},
+  };
+  for (const auto& [json, target] : good) {
+    auto read = read_event_target(json);
+    ASSERT_TRUE(read.ok()) << json.dump();
+    EXPECT_EQ(*read, target);
+    EXPECT_EQ(to_json(target), json);
+  }
+  for (const char* bad : {R"(null)", R"({})", R"({"kind":"Everyone"})", R"({"kind":"Window"})",
+                          R"({"kind":"Webview","label":3})"}) {
+    EXPECT_FALSE(read_event_target(nlohmann::json::parse(bad)).ok()) << bad;
+  }
+}
+
+TEST(EventListeners, AnEmissionReachesTheListenersItsTargetNamesGroupedByDocument) {
+  EventListeners listeners;
+  const auto any = listeners.add("tick", {Kind::Any, ""}, 11, "main", 1);
+  const auto window = listeners.add("tick", {Kind::Window, "main"}, 12, "main", 1);
+  const auto other = listeners.add("tick", {Kind::Window, "other"}, 13, "main", 2);
+  const auto label = listeners.add("tick", {Kind::AnyLabel, "main"}, 14, "side", 3);
+  listeners.add("tock", {Kind::Any, ""}, 15, "main", 1);
+
+  struct Case {
+    const char* name;
+    std::optional<EventTarget> to;
+    std::vector<std::vector<std::uint32_t>> ids;  // per document, in registration order
+  };
+  const Case cases[] = {
+      {"everyone", std::nullopt, {{any, window}, {other}, {label}}},
+      {"window main", EventTarget{Kind::Window, "main"}, {{any, window}, {label}}},
+      {"webview main", EventTarget{Kind::Webview, "main"}, {{any}, {label}}},
+      {"any label other", EventTarget{Kind::AnyLabel, "other"}, {{any}, {other}}},
+      {"to any", EventTarget{Kind::Any, ""}, {{any, window}, {other}, {label}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<std::uint32_t>> ids;
+    for (const auto& delivery : listeners.deliveries("tick", c.to))
+      ids.push_back(delivery.listener_ids);
+    EXPECT_EQ(ids, c.ids) << c.name;
+  }
+}
+
+TEST(EventListeners, ListenersGoWithTheirDocumentAndOnlyTheirOwnerRemovesThem) {
+  EventListeners listeners;
+  const auto first = listeners.add("tick", {Kind::Any, ""}, 1, "main", 100);
+  listeners.add("tick", {Kind::Any, ""}, 2, "main", 200);
+  listeners.add("tick", {Kind::Any, ""}, 3, "side", 300);
+
+  // Another document, another event or another id removes nothing.
+  EXPECT_FALSE(listeners.remove("tick", first, "main", 200));
+  EXPECT_FALSE(listeners.remove("tock", first, "main", 100));
+  EXPECT_TRUE(listeners.remove("tick", first, "main", 100));
+  EXPECT_FALSE(listeners.remove("tick", first, "main", 100));
+
+  listeners.add("tick", {Kind::Any, ""}, 4, "main", 100);
+  listeners.forget_webview("main", 200);  // the view now shows document 200
+  auto deliveries = listeners.deliveries("tick", std::nullopt);
+  ASSERT_EQ(deliveries.size(), 2u);
+  EXPECT_EQ(deliveries[0].document, 200u);
+  EXPECT_EQ(deliveries[1].webview_label, "side");
+}
+
+TEST(EventListeners, OnlyAListenerForTheCloseRequestAimedAtTheWindowHoldsItsClose) {
+  struct Case {
+    std::string event;
+    EventTarget target;
+    bool holds;
+  };
+  const std::string close(kCloseRequestedEvent);
+  const Case cases[] = {
+      {close, {Kind::Window, "main"}, true},
+      {close, {Kind::WebviewWindow, "main"}, true},
+      {close, {Kind::Window, "other"}, false},
+      {close, {Kind::Webview, "main"}, false},
+      {close, {Kind::Any, ""}, false},
+      {"tick", {Kind::Window, "main"}, false},
+  };
+  for (const auto& c : cases) {
+    EventListeners listeners;
+    listeners.add(c.event, c.target, 1, "main", 1);
+    EXPECT_EQ(listeners.holds_close("main"), c.holds) << c.event << " " << c.target.label;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel
