@@ -1,0 +1,14 @@
+// Glob patterns for window and web view labels (and for the page URLs of remote grants): "*"
+// matches any run of characters, "?" one character, and "[...]" one character of a class, with
+// ranges such as "a-z" and "!" or "^" first for the characters outside it. A "]" right after the
+// opening bracket (or its negation) belongs to the class; a "[" that is never closed is an
+// ordinary character. The pattern must match the whole text; letter case counts.
+#pragma once
+
+#include <string_view>
+
+namespace vantorel {
+
+bool glob_match(std::string_view pattern, std::string_view text);
+
+}  // namespace vantorel

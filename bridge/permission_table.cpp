@@ -1,0 +1,133 @@
+#include "bridge/permission_table.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/absolute_uri.hpp"
+#include "bridge/label_glob.hpp"
+#include "content/schemes.hpp"
+
+namespace vantorel {
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The port a URL reaches: the one it names, else its scheme's default (-1 when it has none).
+int effective_port(const AbsoluteUri& uri) {
+  if (uri.port != -1)
+    return uri.port;
+  if (uri.scheme == "http" || uri.scheme == "ws")
+    return 80;
+  if (uri.scheme == "https" || uri.scheme == "wss")
+    return 443;
+  return -1;
+}
+
+bool same_host(const AbsoluteUri& a, const AbsoluteUri& b) {
+  return a.host.has_value() == b.host.has_value() && (!a.host || lower(*a.host) == lower(*b.host));
+}
+
+bool origin_matches(const GrantOrigin& grant, const OriginClass& request) {
+  if (std::holds_alternative<Local>(grant))
+    return std::holds_alternative<Local>(request);
+  const auto* remote = std::get_if<Remote>(&request);
+  return remote != nullptr && glob_match(std::get<RemoteGrant>(grant).url_pattern, remote->url);
+}
+
+bool any_matches(const std::vector<std::string>& patterns, const std::string& label) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return glob_match(pattern, label); });
+}
+
+}  // namespace
+
+OriginClass class_origin(const std::string& page_url, const OriginRules& rules) {
+  const auto page = parse_absolute_uri(page_url);
+  if (!page)
+    return Remote{page_url};
+
+  static const AbsoluteUri app_origin = parse_absolute_uri(kAppSchemeOrigin).value();
+  if (page->scheme == app_origin.scheme && same_host(*page, app_origin))
+    return Local{};
+
+  if (!rules.base_url.empty()) {
+    if (const auto base = parse_absolute_uri(rules.base_url);
+        base && base->scheme == page->scheme && same_host(*base, *page) &&
+        effective_port(*base) == effective_port(*page)) {
+      return Local{};
+    }
+  }
+
+  if (std::any_of(rules.custom_schemes.begin(), rules.custom_schemes.end(),
+                  [&](const std::string& scheme) { return lower(scheme) == page->scheme; })) {
+    return Local{};
+  }
+  return Remote{page_url};
+}
+
+std::optional<std::vector<PermissionEntry>> resolve(const PermissionTable& table,
+                                                    const std::string& identifier,
+                                                    const std::string& window_label,
+                                                    const std::string& webview_label,
+                                                    const OriginClass& origin) {
+  if (const auto denied = table.denied.find(identifier); denied != table.denied.end()) {
+    if (std::any_of(
+            denied->second.begin(), denied->second.end(),
+            [&](const PermissionEntry& entry) { return origin_matches(entry.origin, origin); }))
+      return std::nullopt;
+  }
+  const auto allowed = table.allowed.find(identifier);
+  if (allowed == table.allowed.end())
+    return std::nullopt;
+
+  std::vector<PermissionEntry> matching;
+  for (const PermissionEntry& entry : allowed->second) {
+    if (origin_matches(entry.origin, origin) &&
+        (any_matches(entry.webview_patterns, webview_label) ||
+         any_matches(entry.window_patterns, window_label))) {
+      matching.push_back(entry);
+    }
+  }
+  if (matching.empty())
+    return std::nullopt;
+  return matching;
+}
+
+std::optional<std::vector<PermissionEntry>> Permissions::resolve(
+    const std::string& identifier, const std::function<std::string()>& window_label,
+    const std::string& webview_label, const OriginClass& origin) const {
+  std::lock_guard lock(mutex_);
+  return vantorel::resolve(table_, identifier, window_label(), webview_label, origin);
+}
+
+bool Permissions::app_commands_checked() const {
+  std::lock_guard lock(mutex_);
+  return table_.app_commands_checked;
+}
+
+Scope Permissions::global_scope(const std::string& group) const {
+  std::lock_guard lock(mutex_);
+  const auto found = table_.global_scopes.find(group);
+  return found != table_.global_scopes.end() ? found->second : Scope{};
+}
+
+Scope Permissions::command_scopes(const std::vector<PermissionEntry>& entries) const {
+  std::lock_guard lock(mutex_);
+  Scope joined;
+  for (const PermissionEntry& entry : entries) {
+    if (!entry.scope_key)
+      continue;
+    const auto found = table_.command_scopes.find(*entry.scope_key);
+    if (found == table_.command_scopes.end())
+      continue;
+    joined.allow.insert(joined.allow.end(), found->second.allow.begin(), found->second.allow.end());
+    joined.deny.insert(joined.deny.end(), found->second.deny.begin(), found->second.deny.end());
+  }
+  return joined;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,110 @@
+#include "bridge/reply.hpp"
+
+#include <atomic>
+#include <memory>
+
+#include "bridge/js_literal.hpp"
+#include "bridge/vocabulary.hpp"
+
+namespace vantorel {
+namespace {
+
+using nlohmann::json;
+
+std::string json_text(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The headers that let a page of any origin read every response of the ipc scheme.
+desktop::SchemeResponse with_cors(desktop::SchemeResponse response) {
+  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  response.headers.emplace_back("Access-Control-Expose-Headers",
+                                std::string(vocabulary::kResponseStatusHeader));
+  return response;
+}
+
+// A JSON text as a JavaScript expression. JSON is JavaScript, apart from the line and paragraph
+// separators that older engines end a string at; they can only stand inside strings, where
+// their escapes mean the same.
+std::string json_expression(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Reply reply_once(Reply reply) {
+  struct Once {
+    std::atomic<bool> used{false};
+    Reply reply;
+  };
+  auto once = std::make_shared<Once>();
+  once->reply = std::move(reply);
+  return [once](CommandOutcome outcome) {
+    if (once->used.exchange(true))
+      return;
+    // Only the first caller gets here; what the reply holds is released once it has run.
+    Reply first = std::move(once->reply);
+    once->reply = nullptr;
+    if (first)
+      first(std::move(outcome));
+  };
+}
+
+desktop::SchemeResponse scheme_reply(const CommandOutcome& outcome) {
+  desktop::SchemeResponse response;
+  response.status = 200;
+  response.headers.emplace_back(std::string(vocabulary::kResponseStatusHeader),
+                                outcome.ok ? "ok" : "error");
+  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome.value)) {
+    response.headers.emplace_back("Content-Type", "application/octet-stream");
+    response.body.assign(bytes->begin(), bytes->end());
+  } else {
+    response.headers.emplace_back("Content-Type", "application/json");
+    response.body = json_text(std::get<json>(outcome.value));
+  }
+  return with_cors(std::move(response));
+}
+
+desktop::SchemeResponse scheme_failure(int status, std::string text) {
+  desktop::SchemeResponse response;
+  response.status = status;
+  response.headers.emplace_back("Content-Type", "text/plain");
+  response.body = std::move(text);
+  return with_cors(std::move(response));
+}
+
+desktop::SchemeResponse scheme_options_reply() {
+  desktop::SchemeResponse response;
+  response.status = 200;
+  response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+  return with_cors(std::move(response));
+}
+
+std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
+  std::string text;
+  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome.value))
+    text = json_text(json(*bytes));
+  else
+    text = json_text(std::get<json>(outcome.value));
+
+  std::string expression;
+  if (text.size() > kLiteralJsonLimit && (text.front() == '{' || text.front() == '['))
+    expression = "JSON.parse(" + js_string_literal(text) + ")";
+  else
+    expression = json_expression(text);
+
+  return "window[" + js_string_literal(vocabulary::kInternals) + "].runCallback(" +
+         std::to_string(id) + ", " + expression + ")";
+}
+
+}  // namespace vantorel

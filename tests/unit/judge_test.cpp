@@ -1,0 +1,224 @@
+// Judging command requests: invoke key, origin, permission table, and the hand-over.
+#include "bridge/judge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "bridge/vocabulary.hpp"
+#include "content/schemes.hpp"
+
+namespace vantorel {
+
+void PrintTo(const CommandOutcome& outcome, std::ostream* out) {
+  *out << (outcome.ok ? "ok " : "failure ");
+  if (const auto* value = std::get_if<nlohmann::json>(&outcome.value))
+    *out << value->dump();
+  else
+    *out << "<bytes>";
+}
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kKey = "0123456789abcdefghij";
+constexpr const char* kPanel = "https://panel.vantorel.com/login";
+constexpr const char* kBuiltIn = "vantorel://localhost/index.html";
+
+struct Handed {
+  std::string group;  // empty for the app handler
+  std::string command;
+  std::vector<PermissionEntry> entries;
+};
+
+// The application's side of judging: its table, and command groups that take every command of
+// the registered group names and answer with the command's name.
+struct Bench {
+  explicit Bench(PermissionTable table = app_permission_table()) : permissions(std::move(table)) {}
+
+  Permissions permissions;
+  OriginRules rules{kAppSchemeOrigin, {}};
+  std::set<std::string> groups = {"window", "opener", std::string(vocabulary::kChannelGroup)};
+  std::vector<Handed> handed;
+  Dispatcher dispatcher{
+      [this](const std::string& group, const std::string& command, Invocation&& invocation) {
+        if (!groups.contains(group))
+          return false;
+        handed.push_back({group, command, invocation.entries});
+        invocation.reply(command_success(json(command)));
+        return true;
+      },
+      {}};
+  std::ostringstream err;
+  std::vector<CommandOutcome> replies;
+  std::string window = "main";
+
+  void judge(std::string identifier, std::string page_url, std::string key = kKey) {
+    CommandRequest request;
+    request.identifier = std::move(identifier);
+    request.page_url = std::move(page_url);
+    request.invoke_key = std::move(key);
+    request.body = json::object();
+    judge_and_dispatch(Judge{kKey, permissions, rules, dispatcher, err},
+                       Sender{"main", [this] { return window; }}, std::move(request),
+                       [this](CommandOutcome outcome) { replies.push_back(std::move(outcome)); });
+  }
+};
+
+CommandOutcome refused(const std::string& identifier) {
+  return command_failure("Command " + identifier + " not allowed by ACL");
+}
+CommandOutcome not_found(const std::string& name) {
+  return command_failure("Command " + name + " not found");
+}
+
+TEST(Judge, EveryCommandOfTheTableIsRefusedToThePanel) {
+  Bench bench;
+  const auto table = app_permission_table();
+  for (const auto& [identifier, entries] : table.allowed) {
+    bench.replies.clear();
+    bench.judge(identifier, kPanel);
+    EXPECT_EQ(bench.replies, std::vector{refused(identifier)}) << identifier;
+  }
+  EXPECT_TRUE(bench.handed.empty());
+}
+
+TEST(Judge, AnswersByOriginTableAndRegisteredGroups) {
+  const std::string fetch(vocabulary::kChannelFetchCommand);
+  const std::vector<PermissionEntry> main_entry = {{Local{}, {"main"}, {}, std::nullopt}};
+  struct Case {
+    std::string identifier;
+    const char* page_url;
+    const char* window;
+    CommandOutcome reply;
+    std::optional<Handed> handed;
+  };
+  const Case cases[] = {
+      {"plugin:window|title", kBuiltIn, "main", command_success(json("title")),
+       Handed{"window", "title", main_entry}},
+      {"plugin:window|title", kBuiltIn, "main2", refused("plugin:window|title"), std::nullopt},
+      {"plugin:window|title", kBuiltIn, "Main", refused("plugin:window|title"), std::nullopt},
+      {"plugin:opener|open_url", kPanel, "main", refused("plugin:opener|open_url"), std::nullopt},
+      {"plugin:opener|open_path", kBuiltIn, "main", refused("plugin:opener|open_path"),
+       std::nullopt},
+      // Resolves to none, so it is refused rather than not found.
+      {"plugin:window|no_such_command", kBuiltIn, "main", refused("plugin:window|no_such_command"),
+       std::nullopt},
+      // Granted, but no tray group is registered: not found, by the command's name alone.
+      {"plugin:tray|new", kBuiltIn, "main", not_found("new"), std::nullopt},
+      // App commands: from the shell's own pages they skip the table and find no handler.
+      {"open_url", kBuiltIn, "main", not_found("open_url"), std::nullopt},
+      {"open_url", kPanel, "main", refused("open_url"), std::nullopt},
+      {"plugin", kBuiltIn, "main", not_found("plugin"), std::nullopt},
+      // The channel fetch command needs no grant, from any page.
+      {fetch, kPanel, "main", command_success(json("fetch")),
+       Handed{std::string(vocabulary::kChannelGroup), "fetch", {}}},
+      {fetch + "|more", kPanel, "main", refused(fetch + "|more"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Bench bench;
+    bench.window = c.window;
+    bench.judge(c.identifier, c.page_url);
+    EXPECT_EQ(bench.replies, std::vector{c.reply}) << c.identifier << " from " << c.page_url;
+    ASSERT_EQ(bench.handed.size(), c.handed ? 1u : 0u) << c.identifier;
+    if (c.handed) {
+      EXPECT_EQ(bench.handed[0].group, c.handed->group);
+      EXPECT_EQ(bench.handed[0].command, c.handed->command);
+      EXPECT_EQ(bench.handed[0].entries, c.handed->entries);
+    }
+    EXPECT_TRUE(bench.err.str().empty());
+  }
+}
+
+TEST(Judge, SplitsGroupCommandsAtTheFirstBarAndIgnoresPiecesAfterASecond) {
+  const PermissionEntry anyone{RemoteGrant{"*"}, {"*"}, {}, std::nullopt};
+  struct Case {
+    const char* identifier;
+    const char* group;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"plugin:window|title", "window", "title"},
+      {"plugin:window|title|extra|more", "window", "title"},
+      {"plugin:window", "window", ""},
+      {"plugin:window|", "window", ""},
+      {"plugin:|title", "", "title"},
+      {"plugin:", "", ""},
+  };
+  for (const Case& c : cases) {
+    PermissionTable table;
+    table.allowed[c.identifier] = {anyone};
+    Bench bench(std::move(table));
+    bench.groups = {c.group};
+    bench.judge(c.identifier, kPanel);
+    ASSERT_EQ(bench.handed.size(), 1u) << c.identifier;
+    EXPECT_EQ(bench.handed[0].group, c.group) << c.identifier;
+    EXPECT_EQ(bench.handed[0].command, c.command) << c.identifier;
+  }
+}
+
+TEST(Judge, AppCommandsGoToTheAppHandlerAndPassTheTableWhenItSaysSo) {
+  PermissionTable table;
+  table.app_commands_checked = true;
+  table.allowed["granted"] = {PermissionEntry{Local{}, {"main"}, {}, std::nullopt}};
+  Bench bench(std::move(table));
+  std::vector<std::string> app_calls;
+  bench.dispatcher.to_app = [&](Invocation&& invocation) {
+    app_calls.push_back(invocation.request.identifier);
+    invocation.reply(command_success(json("done")));
+    return true;
+  };
+  bench.judge("granted", kBuiltIn);
+  bench.judge("not granted", kBuiltIn);
+  EXPECT_EQ(app_calls, std::vector<std::string>{"granted"});
+  EXPECT_EQ(bench.replies, (std::vector{command_success(json("done")), refused("not granted")}));
+}
+
+TEST(Judge, AHandlerThatRepliesAndStillSaysNoIsHeardOnce) {
+  Bench bench;
+  bench.dispatcher.to_group = [](const std::string&, const std::string&, Invocation&& invocation) {
+    invocation.reply(command_failure("busy"));
+    return false;
+  };
+  bench.judge("plugin:window|title", kBuiltIn);
+  EXPECT_EQ(bench.replies, std::vector{command_failure("busy")});
+}
+
+TEST(Judge, AWrongInvokeKeyGetsNoReplyAndOneLineNamingNeitherKey) {
+  for (const std::string key : {"0123456789abcdefghiJ", "0123456789abcdefghi", "", "zz9"}) {
+    Bench bench;
+    bench.judge("plugin:window|title", kBuiltIn, key);
+    EXPECT_TRUE(bench.replies.empty()) << key;
+    EXPECT_TRUE(bench.handed.empty()) << key;
+    const std::string line = bench.err.str();
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+    if (!key.empty()) {
+      EXPECT_EQ(line.find(key), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(EqualInConstantTime, ComparesWholeTexts) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string a;
+    std::string b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", "", true},       {"key", "key", true},     {"key", "kez", false}, {"key", "ke", false},
+      {"ke", "key", false}, {"key\0"s, "key", false}, {"", "k", false},      {"Key", "key", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(equal_in_constant_time(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel
