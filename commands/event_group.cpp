@@ -45,9 +45,8 @@ Result<json> listen(Application& app, const CommandCall& call, const json& args)
     return fail("the page that asked to listen is no longer on show");
   const std::uint32_t id =
       app.events().add(name, target, handler, call.webview_label, *call.document);
-  app.evaluate_in_document(
-      call.webview_label, *call.document,
-      listener_registration_script(name, id, to_json(target).dump(), handler));
+  app.evaluate_in_document(call.webview_label, *call.document,
+                           listener_registration_script(name, id, to_json(target).dump(), handler));
   return json(id);
 }
 
@@ -76,8 +75,7 @@ CommandGroup event_command_group() {
   group.page_script = event_group_script();
   group.on_command = [](Application& app, CommandCall&& call) {
     const auto& command = call.command;
-    if (command != "listen" && command != "unlisten" && command != "emit" &&
-        command != "emit_to") {
+    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
       return false;
     }
     const json* args = arguments_of(call);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "desktop/desktop.hpp"
-#include "desktop/menu_model.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/permission_table.hpp"
 #include "bridge/reply.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop/menu_model.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/context.hpp"
 #include "shell/event_listeners.hpp"

@@ -8,10 +8,10 @@
 
 #include "base/absolute_uri.hpp"
 #include "base/log.hpp"
+#include "bridge/page_scripts.hpp"
 #include "config/user_dirs.hpp"
 #include "content/app_scheme.hpp"
 #include "content/schemes.hpp"
-#include "bridge/page_scripts.hpp"
 #include "shell/application.hpp"
 #include "shell/page_answers.hpp"
 #include "shell/side_buttons.hpp"

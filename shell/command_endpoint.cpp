@@ -24,10 +24,10 @@ bool same_origin(const std::string& a, const std::string& b) {
 }  // namespace
 
 desktop::SchemeHandler Application::ipc_scheme_handler() {
-  return [this](const std::string& label, desktop::SchemeRequest request,
-                desktop::Responder respond) {
-    answer_ipc_request(label, std::move(request), std::move(respond));
-  };
+  return
+      [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
+        answer_ipc_request(label, std::move(request), std::move(respond));
+      };
 }
 
 void Application::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
@@ -41,9 +41,8 @@ void Application::answer_ipc_request(const std::string& label, desktop::SchemeRe
     return;
   }
   std::optional<WebviewDocument> current;
-  if (!windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
-        current = webview.document;
-      })) {
+  if (!windows_.with_webview(
+          label, [&](WindowRecord&, WebviewRecord& webview) { current = webview.document; })) {
     respond(scheme_failure(500, "failed to acquire webview reference"));
     return;
   }
@@ -60,9 +59,8 @@ void Application::answer_ipc_request(const std::string& label, desktop::SchemeRe
   // A request that is never answered (a wrong invoke key) drops the responder, which ends the
   // engine's request as a dropped one: nothing is left waiting in the shell.
   auto responder = std::make_shared<desktop::Responder>(std::move(respond));
-  judge(label, document, std::move(*parsed), [responder](CommandOutcome outcome) {
-    (*responder)(scheme_reply(outcome));
-  });
+  judge(label, document, std::move(*parsed),
+        [responder](CommandOutcome outcome) { (*responder)(scheme_reply(outcome)); });
 }
 
 void Application::answer_channel_message(const std::string& label,
@@ -72,9 +70,9 @@ void Application::answer_channel_message(const std::string& label,
     return;  // the web view is gone: the message is dropped
   auto parsed = parse_channel_message(message.text, message.url);
   if (!parsed) {
-    desktop_.evaluate_in_document(*window, message.document,
-                                  "console.error(" + js_string_literal(parsed.error().message) +
-                                      ")");
+    desktop_.evaluate_in_document(
+        *window, message.document,
+        "console.error(" + js_string_literal(parsed.error().message) + ")");
     return;
   }
   const std::uint32_t success = parsed->callback;
@@ -131,9 +129,8 @@ void Application::send_to_channel(const std::string& webview_label, desktop::Doc
                                   std::uint32_t channel, std::uint64_t index,
                                   ChannelMessage message) {
   auto queue = state_.get<ChannelDataQueue>();
-  std::string script = channel_delivery_script(channel, index, message, [&] {
-    return queue != nullptr ? queue->keep(message) : 0;
-  });
+  std::string script = channel_delivery_script(
+      channel, index, message, [&] { return queue != nullptr ? queue->keep(message) : 0; });
   run_on_main([this, webview_label, document, script = std::move(script)] {
     if (const auto window = windows_.id_of(webview_label))
       desktop_.evaluate_in_document(*window, document, script);

@@ -21,9 +21,9 @@ ShellConfig product_shell_config() {
   config.build_context = []() -> Result<AppContext> {
     SettingsRecord settings = VANTOREL_TRY(vantorel_settings());
     PackageIdentity identity = VANTOREL_TRY(package_identity(settings));
-    return AppContext{std::move(settings), std::move(identity), default_window_icon_rgba(),
-                      std::nullopt,           AssetStore(compiled_assets()),
-                      app_permission_table()};
+    return AppContext{std::move(settings),           std::move(identity),
+                      default_window_icon_rgba(),    std::nullopt,
+                      AssetStore(compiled_assets()), app_permission_table()};
   };
   // Read once, at start-up: every web view of the run is told the same.
   config.web_automation = asks_for_web_automation(std::getenv(kWebAutomationVariable));

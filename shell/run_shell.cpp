@@ -48,7 +48,7 @@ Result<void> start(Application& app, std::vector<CommandGroup> builtin_groups,
 
   app.state().manage(ProcessEnvironment{process_arguments()});
   app.state().manage(Scopes{});
-  app.state().manage(ChannelDataQueue{});
+  app.state().emplace<ChannelDataQueue>();
   if (channel_group)
     VANTOREL_TRY(app.register_group(std::move(*channel_group)));
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
@@ -25,6 +26,17 @@ class StateSlots {
   bool manage(T value) {
     std::lock_guard lock(mutex_);
     return slots_.try_emplace(typeid(T), std::make_shared<T>(std::move(value))).second;
+  }
+
+  // Makes the value in place (for types that cannot move, such as ones holding a lock) unless a
+  // value of its type is already there; returns whether it stored.
+  template <class T, class... Args>
+  bool emplace(Args&&... args) {
+    std::lock_guard lock(mutex_);
+    if (slots_.contains(typeid(T)))
+      return false;
+    slots_.emplace(typeid(T), std::make_shared<T>(std::forward<Args>(args)...));
+    return true;
   }
 
   // The value of that type, or nullptr when none was stored.

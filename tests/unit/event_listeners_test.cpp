@@ -95,12 +95,9 @@ TEST(EventListeners, OnlyAListenerForTheCloseRequestAimedAtTheWindowHoldsItsClos
   };
   const std::string close(kCloseRequestedEvent);
   const Case cases[] = {
-      {close, {Kind::Window, "main"}, true},
-      {close, {Kind::WebviewWindow, "main"}, true},
-      {close, {Kind::Window, "other"}, false},
-      {close, {Kind::Webview, "main"}, false},
-      {close, {Kind::Any, ""}, false},
-      {"tick", {Kind::Window, "main"}, false},
+      {close, {Kind::Window, "main"}, true},   {close, {Kind::WebviewWindow, "main"}, true},
+      {close, {Kind::Window, "other"}, false}, {close, {Kind::Webview, "main"}, false},
+      {close, {Kind::Any, ""}, false},         {"tick", {Kind::Window, "main"}, false},
   };
   for (const auto& c : cases) {
     EventListeners listeners;

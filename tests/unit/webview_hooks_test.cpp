@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bridge/page_scripts.hpp"
 #include "content/schemes.hpp"
 #include "shell/side_buttons.hpp"
 #include "shell/window_builder.hpp"
@@ -21,6 +22,7 @@ using ::testing::IsEmpty;
 
 TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   ShellRun shell;
+  std::string invoke_key;
   auto main = test_window("main");
   main.center = true;
   auto hidden = test_window("hidden");
@@ -32,13 +34,16 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   scripted.page_script = "window.__group = 1;";
   config.groups.push_back(std::move(scripted));
   shell.desktop.then([&] {
-    // While the loop runs the web view has the app scheme's handler; afterwards the desktop
-    // has let go of it.
+    // While the loop runs the web view has the app scheme's handler and the bridge's; afterwards
+    // the desktop has let go of them.
     const auto* options = shell.desktop.webview(1);
     ASSERT_NE(options, nullptr);
-    ASSERT_EQ(options->scheme_handlers.size(), 1u);
+    ASSERT_EQ(options->scheme_handlers.size(), 2u);
     EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
     EXPECT_EQ(options->scheme_handlers[0].body, desktop::RequestBody::Ignored);
+    EXPECT_EQ(options->scheme_handlers[1].scheme, kIpcScheme);
+    EXPECT_EQ(options->scheme_handlers[1].body, desktop::RequestBody::Read);
+    invoke_key = shell.app->invoke_key();
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(std::move(config)), 0);
@@ -49,10 +54,15 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   const auto* options = shell.desktop.webview(1);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->url, "http://127.0.0.1:9/login");
-  // The groups' scripts, each wrapped.
-  ASSERT_EQ(options->page_scripts.size(), 1u);
-  EXPECT_EQ(options->page_scripts[0].source, "(function () { window.__group = 1; })();");
-  EXPECT_EQ(options->page_scripts[0].frames, desktop::FrameScope::MainFrameOnly);
+  // The bridge's scripts, rendered for this window, then the groups' scripts, each wrapped; all
+  // for top-level documents only.
+  const auto bridge = bridge_scripts({invoke_key, "main", "main"});
+  ASSERT_EQ(options->page_scripts.size(), bridge.size() + 1);
+  for (std::size_t i = 0; i < bridge.size(); ++i)
+    EXPECT_EQ(options->page_scripts[i].source, bridge[i]) << i;
+  EXPECT_EQ(options->page_scripts.back().source, "(function () { window.__group = 1; })();");
+  for (const auto& script : options->page_scripts)
+    EXPECT_EQ(script.frames, desktop::FrameScope::MainFrameOnly);
   EXPECT_TRUE(options->scheme_handlers.empty());
   // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
   // monitor (1920 x 1080).

@@ -1,0 +1,200 @@
+// The shell's end of the command bridge on the test desktop: the ipc scheme's answers, the
+// message channel's, which document hears them, the event group and the close-request hold.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bridge/page_scripts.hpp"
+#include "bridge/vocabulary.hpp"
+#include "commands/builtin_groups.hpp"
+#include "content/schemes.hpp"
+#include "shell/event_listeners.hpp"
+#include "tests/unit/shell_fixture.hpp"
+
+namespace vantorel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr const char* kLocalPage = "vantorel://localhost/index.html";
+constexpr const char* kRemotePage = "http://127.0.0.1:9/login";
+
+// A shell with the product's command groups; the steps run inside its loop against web view 1.
+struct Bridge {
+  ShellRun shell;
+  ShellConfig config = [this] {
+    auto c = shell.config();
+    add_product_groups(c);
+    c.build_context = [build = c.build_context]() -> Result<AppContext> {
+      AppContext context = VANTOREL_TRY(build());
+      context.permissions = app_permission_table();
+      return context;
+    };
+    return c;
+  }();
+
+  const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1); }
+  std::string key() const { return shell.app->invoke_key(); }
+
+  // Sends an ipc scheme request and returns what came back (none when nothing did), and whether
+  // the responder was let go of.
+  struct Answer {
+    std::optional<desktop::SchemeResponse> response;
+    bool released = false;
+  };
+  Answer scheme(desktop::SchemeRequest request) const {
+    auto answer = std::make_shared<Answer>();
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    webview().scheme_handlers[1].handler("main", std::move(request),
+                                         [answer, alive](desktop::SchemeResponse response) {
+                                           answer->response = std::move(response);
+                                         });
+    alive.reset();
+    answer->released = watch.expired();
+    return *answer;
+  }
+  desktop::SchemeRequest post(const std::string& command, const std::string& origin,
+                              const std::string& key, const std::string& body = "{}") const {
+    return {"POST",
+            "ipc://localhost/" + command,
+            {{"Content-Type", "application/json"},
+             {"Origin", origin},
+             {std::string(vocabulary::kInvokeKeyHeader), key},
+             {std::string(vocabulary::kCallbackHeader), "1"},
+             {std::string(vocabulary::kErrorHeader), "2"}},
+            body};
+  }
+  void post_on_channel(const std::string& url, desktop::DocumentId document,
+                       const nlohmann::json& message) const {
+    webview().on_message({url, document, message.dump()});
+  }
+  nlohmann::json channel_request(const std::string& cmd, nlohmann::json payload,
+                                 const std::string& key) const {
+    return {{"cmd", cmd},
+            {"callback", 1},
+            {"error", 2},
+            {"payload", std::move(payload)},
+            {"options", nlohmann::json::object()},
+            {std::string(vocabulary::kInvokeKeyMember), key}};
+  }
+};
+
+std::string header(const desktop::SchemeResponse& response, const std::string& name) {
+  for (const auto& [n, v] : response.headers) {
+    if (n == name)
+      return v;
+  }
+  return "";
+}
+
+TEST(IpcScheme, MethodsOriginsAndKeysGetTheirAnswers) {
+  Bridge b;
+  b.shell.desktop.then([&] {
+    auto options = b.scheme({"OPTIONS", "ipc://localhost/x", {}, ""});
+    ASSERT_TRUE(options.response);
+    EXPECT_EQ(options.response->status, 200);
+    EXPECT_EQ(header(*options.response, "Access-Control-Allow-Headers"), "*");
+
+    auto get = b.scheme({"GET", "ipc://localhost/x", {}, ""});
+    ASSERT_TRUE(get.response);
+    EXPECT_EQ(get.response->status, 405);
+    EXPECT_EQ(get.response->body, "only POST and OPTIONS are allowed");
+    EXPECT_EQ(header(*get.response, "Access-Control-Allow-Origin"), "*");
+
+    auto opaque = b.scheme(b.post("plugin%3Aevent%7Cemit", "null", b.key()));
+    ASSERT_TRUE(opaque.response);
+    EXPECT_EQ(opaque.response->status, 500);
+    EXPECT_EQ(opaque.response->body, "Origin header is not a valid URL");
+
+    // The panel is refused; the shell's own page reaches the group.
+    auto remote = b.scheme(
+        b.post("plugin%3Aevent%7Cemit", "http://127.0.0.1:9", b.key(), R"({"event":"tick"})"));
+    ASSERT_TRUE(remote.response);
+    EXPECT_EQ(remote.response->body, R"("Command plugin:event|emit not allowed by ACL")");
+    EXPECT_EQ(header(*remote.response, std::string(vocabulary::kResponseStatusHeader)), "error");
+    auto local = b.scheme(
+        b.post("plugin%3Aevent%7Cemit", "vantorel://localhost", b.key(), R"({"event":"tick"})"));
+    ASSERT_TRUE(local.response);
+    EXPECT_EQ(local.response->body, "null");
+    EXPECT_EQ(header(*local.response, std::string(vocabulary::kResponseStatusHeader)), "ok");
+
+    // A wrong key: no answer, and nothing kept waiting.
+    auto wrong = b.scheme(b.post("plugin%3Aevent%7Cemit", "vantorel://localhost",
+                                 "0000000000000000000z", R"({"event":"tick"})"));
+    EXPECT_FALSE(wrong.response);
+    EXPECT_TRUE(wrong.released);
+    b.shell.desktop.terminate();
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+  EXPECT_EQ(b.shell.err.str(),
+            "A command request carried a wrong invoke key; it was not answered.\n");
+  EXPECT_THAT(b.shell.err.str(), Not(HasSubstr("0000000000000000000z")));
+}
+
+TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
+  Bridge b;
+  b.shell.desktop.then([&] {
+    b.webview().on_document(kLocalPage, 7);
+    b.post_on_channel(kLocalPage, 7, b.channel_request("open_url", {}, b.key()));
+    b.post_on_channel(kRemotePage, 8, b.channel_request("plugin:window|title", {}, b.key()));
+    b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:tray|new", {}, b.key()));
+    b.webview().on_message({kLocalPage, 7, "{not json"});
+    b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:window|title", {}, "wrong"));
+    b.shell.desktop.terminate();
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+  const auto calls = b.shell.desktop.calls_starting("evaluate_in_document");
+  ASSERT_EQ(calls.size(), 4u);
+  const std::string run = "evaluate_in_document 1 ";
+  EXPECT_THAT(calls[0], HasSubstr(run + "7 "));
+  EXPECT_THAT(calls[0], HasSubstr(R"("Command open_url not found")"));
+  EXPECT_THAT(calls[1], HasSubstr(run + "8 "));
+  EXPECT_THAT(calls[1], HasSubstr(R"("Command plugin:window|title not allowed by ACL")"));
+  EXPECT_THAT(calls[2], HasSubstr(R"("Command new not found")"));
+  EXPECT_THAT(calls[3], HasSubstr(run + "7 console.error("));
+}
+
+TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
+  Bridge b;
+  b.shell.desktop.then([&] {
+    b.webview().on_document(kLocalPage, 7);
+    b.post_on_channel(kLocalPage, 7,
+                      b.channel_request("plugin:event|listen",
+                                        {{"event", std::string(kCloseRequestedEvent)},
+                                         {"target", {{"kind", "Window"}, {"label", "main"}}},
+                                         {"handler", 42}},
+                                        b.key()));
+    b.post_on_channel(kLocalPage, 7,
+                      b.channel_request("plugin:event|listen",
+                                        {{"event", "bad name"}, {"handler", 43}}, b.key()));
+  });
+  b.shell.desktop.then([&] { b.shell.desktop.click_close(1); });
+  b.shell.desktop.then([&] {
+    // The page moves on: its listener goes, and the next close is not held.
+    b.webview().on_document(kLocalPage, 9);
+    b.shell.desktop.click_close(1);
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+
+  const auto calls = b.shell.desktop.calls_starting("evaluate_in_document");
+  ASSERT_GE(calls.size(), 4u);
+  const std::string registration = listener_registration_script(
+      kCloseRequestedEvent, 1, R"({"kind":"Window","label":"main"})", 42);
+  EXPECT_EQ(calls[0], "evaluate_in_document 1 7 " + registration);
+  EXPECT_THAT(calls[1], HasSubstr("runCallback(1, 1)"));  // the listener's id
+  EXPECT_THAT(calls[2], HasSubstr("an event name may only hold"));
+  // The first close was held and the page heard it; the window went at the second.
+  EXPECT_EQ(calls[3],
+            "evaluate_in_document 1 7 " + event_delivery_script(kCloseRequestedEvent, "null", {1}));
+  EXPECT_THAT(b.shell.events(),
+              ElementsAre("ready", "window main close-requested", "window main close-requested",
+                          "window main destroyed", "exit-requested", "exit"));
+}
+
+}  // namespace
+}  // namespace vantorel::testing
