@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/log.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/js_literal.hpp"
 #include "bridge/page_scripts.hpp"
@@ -26,11 +27,12 @@ bool same_origin(const std::string& a, const std::string& b) {
 desktop::SchemeHandler Application::ipc_scheme_handler() {
   return
       [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
-        answer_ipc_request(label, std::move(request), std::move(respond));
+        answer_ipc_request(label, request, std::move(respond));
       };
 }
 
-void Application::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
+void Application::answer_ipc_request(const std::string& label,
+                                     const desktop::SchemeRequest& request,
                                      desktop::Responder respond) {
   if (request.method == "OPTIONS") {
     respond(scheme_options_reply());
@@ -60,7 +62,7 @@ void Application::answer_ipc_request(const std::string& label, desktop::SchemeRe
   // engine's request as a dropped one: nothing is left waiting in the shell.
   auto responder = std::make_shared<desktop::Responder>(std::move(respond));
   judge(label, document, std::move(*parsed),
-        [responder](CommandOutcome outcome) { (*responder)(scheme_reply(outcome)); });
+        [responder](const CommandOutcome& outcome) { (*responder)(scheme_reply(outcome)); });
 }
 
 void Application::answer_channel_message(const std::string& label,
@@ -79,7 +81,7 @@ void Application::answer_channel_message(const std::string& label,
   const std::uint32_t failure = parsed->error;
   const desktop::DocumentId document = message.document;
   judge(label, document, std::move(*parsed),
-        [this, window = *window, document, success, failure](CommandOutcome outcome) {
+        [this, window = *window, document, success, failure](const CommandOutcome& outcome) {
           std::string script = channel_reply_script(outcome.ok ? success : failure, outcome);
           run_on_main([this, window, document, script = std::move(script)] {
             desktop_.evaluate_in_document(window, document, script);
@@ -98,6 +100,7 @@ void Application::judge(const std::string& webview_label,
                                               });
                         return window_label;
                       }};
+  log::debug("command request " + request.identifier + " from " + request.page_url);
   const Dispatcher dispatcher{
       [this, &webview_label, document](const std::string& group, const std::string& command,
                                        Invocation&& invocation) {

@@ -1,7 +1,9 @@
 """Fixtures of the end-to-end tests: an X display, a session bus, a fresh home for each test, the
 local panel servers, and a launcher for the shell builds made for these tests."""
 
+import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -21,6 +23,7 @@ HTTP_SHELL = "vantorel-e2e-http"     # http://127.0.0.1:47631/login
 HTTPS_SHELL = "vantorel-e2e-https"   # https://127.0.0.1:47632/login
 CARD_SHELL = "vantorel-e2e-card"      # vantorel://localhost/ with the product's dist/
 SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tests/fixtures/frontend
+BRIDGE_SHELL = "vantorel-e2e-bridge"  # vantorel://localhost/bridge.html with tests/fixtures/bridge
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 
 NAVY = (7, 17, 31)
@@ -221,3 +224,22 @@ function send() {{
 }}
 {script}
 </script></body></html>"""
+
+
+def bridge_words():
+    """The command bridge's words, as the shell defines them (bridge/vocabulary.hpp)."""
+    source = Path(__file__).resolve().parents[2] / "bridge" / "vocabulary.hpp"
+    return dict(re.findall(r'inline constexpr std::string_view (k\w+) = "([^"]*)";', source.read_text()))
+
+
+def table_identifiers():
+    """Every command identifier of the permission table (bridge/permissions/default_sets.json)."""
+    source = Path(__file__).resolve().parents[2] / "bridge" / "permissions" / "default_sets.json"
+    ids = []
+    for entry in json.loads(source.read_text())["sets"]:
+        for command in entry.get("commands", []):
+            ids.append(f"plugin:{entry['group']}|{command}")
+        for permission in entry.get("permissions", []):
+            for command in permission.get("commands", []):
+                ids.append(f"plugin:{entry['group']}|{command}")
+    return ids

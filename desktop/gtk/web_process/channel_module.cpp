@@ -3,9 +3,10 @@
 // WebKit's own script message handlers tell the desktop neither which frame posted nor which
 // document it held, and the view's URL moves on before the old document is gone. So the channel
 // lives here, in the process that runs the page: each top-level document gets a window.ipc whose
-// postMessage reads the document's URL natively when it is called and sends it, with a number
-// that names the document, to the desktop. Scripts the desktop runs for a document come back with
-// that number and run only while that document is still the one on show.
+// postMessage sends the text to the desktop with the URL of the document that posted (read when
+// it posts, in a script world of the module's own) and a number that names the document. Scripts
+// the desktop runs for a document come back with that number and run only while that document is
+// still the one on show.
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
@@ -39,6 +40,23 @@ void forget_frame(gpointer number, GObject*) {
   documents.erase(*static_cast<std::uint64_t*>(number));
 }
 
+// A world of the module's own, whose prototypes and globals no page script can reach.
+WebKitScriptWorld* own_world = nullptr;
+
+// The URL of the document the frame shows, read in the module's own world. The frame's URI is
+// not it: during a navigation it already names the target while the old document still runs.
+// Caller frees the result; null when it cannot be read.
+char* document_url(WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, own_world);
+  JSCValue* url = jsc_context_evaluate(context, "document.URL", -1);
+  char* text = url != nullptr && jsc_value_is_string(url) ? jsc_value_to_string(url) : nullptr;
+  if (url != nullptr)
+    g_object_unref(url);
+  jsc_context_clear_exception(context);
+  g_object_unref(context);
+  return text;
+}
+
 struct Poster {
   WebKitWebPage* page;
   WebKitFrame* frame;
@@ -52,12 +70,13 @@ void post(GPtrArray* arguments, Poster* poster) {
   auto* value = static_cast<JSCValue*>(g_ptr_array_index(arguments, 0));
   if (!jsc_value_is_string(value))
     return;
-  const char* uri = webkit_frame_get_uri(poster->frame);
-  if (uri == nullptr)
+  char* url = document_url(poster->frame);
+  if (url == nullptr)
     return;
   char* text = jsc_value_to_string(value);
-  GVariant* parameters = g_variant_new(protocol::kPostedFormat, uri, poster->document, text);
+  GVariant* parameters = g_variant_new(protocol::kPostedFormat, url, poster->document, text);
   g_free(text);
+  g_free(url);
   webkit_web_page_send_message_to_view(poster->page,
                                        webkit_user_message_new(protocol::kPosted, parameters),
                                        nullptr, nullptr, nullptr);
@@ -106,9 +125,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   define_channel(context, page, frame, *stored);
   g_object_unref(context);
 
-  const char* uri = webkit_frame_get_uri(frame);
+  char* url = document_url(frame);
   GVariant* parameters =
-      g_variant_new(protocol::kDocumentBeginsFormat, uri != nullptr ? uri : "", *stored);
+      g_variant_new(protocol::kDocumentBeginsFormat, url != nullptr ? url : "", *stored);
+  g_free(url);
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(protocol::kDocumentBegins, parameters), nullptr, nullptr,
       nullptr);
@@ -143,6 +163,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  own_world = webkit_script_world_new();
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);

@@ -1,0 +1,101 @@
+"""The command bridge in a real engine: the hosted panel is refused every command over both ways
+a page can ask, the shell's own pages reach the command groups, and pages that try to break the
+bridge (wrong keys, odd requests, frames, a redirect into the shell's scheme) get nothing."""
+
+import json
+import time
+
+from conftest import BRIDGE_SHELL, bridge_words, report_page, table_identifiers
+
+W = bridge_words()
+INTERNALS = json.dumps(W["kInternals"])
+IDS = table_identifiers()
+
+# Calls every identifier of the table and records how each call ended.
+TRY_EVERY_COMMAND = f"""
+  const bridge = window[{INTERNALS}];
+  r.results = {{}};
+  for (const id of {json.dumps(IDS)}) {{
+    r.results[id] = await bridge.invoke(id, {{}}).then(v => ['resolved', v], e => ['rejected', e]);
+  }}
+  r.fetch = await bridge.invoke({json.dumps(W["kChannelFetchCommand"])}, null,
+      {{headers: {{{json.dumps(W["kChannelDataIdHeader"])}: '999'}}}}).then(v => ['resolved', v], e => ['rejected', e]);
+"""
+
+
+def refusals():
+    return {id: ["rejected", f"Command {id} not allowed by ACL"] for id in IDS}
+
+
+def test_the_panel_is_refused_every_command_over_the_ipc_scheme(launch, panel):
+    assert len(IDS) == 94
+    panel.serve("/login", report_page("scheme", f"(async () => {{ {TRY_EVERY_COMMAND} send(); }})();"))
+    launch()
+    report = panel.wait_for_report("scheme", timeout=60)
+    assert report["results"] == refusals()
+    # The channel fetch command needs no grant: it reaches its group, which has nothing kept.
+    assert report["fetch"] == ["rejected", "no channel data is kept under that id"]
+
+
+def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_there_too(launch, panel):
+    # The page's own content-security policy keeps it from fetching the ipc scheme.
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    page = report_page("channel", f"""(async () => {{
+      r.blocked = await fetch('ipc://localhost/x', {{method: 'POST'}}).then(() => false, () => true);
+      {TRY_EVERY_COMMAND}
+      send();
+    }})();""").replace("<head>", "<head>" + csp)
+    panel.serve("/login", page)
+    shell = launch()
+    report = panel.wait_for_report("channel", timeout=60)
+    assert report["blocked"] is True
+    assert report["results"] == refusals()
+    assert report["fetch"] == ["rejected", "no channel data is kept under that id"]
+    # Every request came over the channel, from the page's own URL.
+    assert shell.output.count("command request plugin:window|title from http://127.0.0.1:47631/login") == 1
+
+
+def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answers(launch, panel):
+    shell = launch(BRIDGE_SHELL)
+    report = panel.wait_for_report("local", timeout=60)
+    assert report["origin"] == "vantorel://localhost"
+    assert report["marker"] is True
+    assert report["ping"] == {"n": 1, "text": "</script>\u2028'\""}
+    assert report["tray"] == ["rejected", "Command new not found"]
+    assert report["app"] == ["rejected", "Command open_url not found"]
+    assert report["title"] == ["rejected", "Command title not found"]
+    assert report["frame"] == {"internals": "undefined", "marker": "undefined", "ipc": "undefined"}
+    assert report["get"] == [405, "only POST and OPTIONS are allowed"]
+    assert report["html"] == [500, "content type text/html is not implemented"]
+    assert report["opaque"] == [500, "Origin header is not a valid URL"]
+    assert report["wrongKeySettled"] is False
+    assert report["wrongKeyFetch"] == "failed"
+    # Two wrong keys, two lines, neither showing a key.
+    lines = [l for l in shell.output.splitlines() if "wrong invoke key" in l]
+    assert lines == ["A command request carried a wrong invoke key; it was not answered."] * 2
+    # After a navigation the next page has its own, empty callbacks and the same labels.
+    after = panel.wait_for_report("after", timeout=30)
+    assert after == {"name": "after", "window": "main", "webview": "main", "callbacks": 0}
+
+
+def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch, panel):
+    # The page sends over the channel (its policy blocks the scheme) without pause, then leaves
+    # for a URL that redirects to the shell's own page. Messages it posts while the view already
+    # shows the new URL must still be judged as the panel's.
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    page = report_page("racer", f"""
+      const bridge = window[{INTERNALS}];
+      setInterval(() => {{
+        for (let i = 0; i < 20; i++) bridge.invoke('plugin:event|emit', {{event: 'racer'}}).catch(() => {{}});
+      }}, 1);
+      setTimeout(() => {{ location.href = '/redirect'; }}, 300);
+    """).replace("<head>", "<head>" + csp)
+    panel.serve("/login", page)
+    panel.serve("/redirect", body=b"", status=302, headers={"Location": "vantorel://localhost/"})
+    shell = launch()
+    panel.wait_for_request("/redirect")
+    time.sleep(3)
+    judged = [l for l in shell.output.splitlines() if "command request plugin:event|emit from" in l]
+    assert judged, "the page sent nothing"
+    strays = [l for l in judged if not l.endswith("from http://127.0.0.1:47631/login")]
+    assert not strays, strays[:3]
