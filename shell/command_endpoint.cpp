@@ -25,10 +25,10 @@ bool same_origin(const std::string& a, const std::string& b) {
 }  // namespace
 
 desktop::SchemeHandler Application::ipc_scheme_handler() {
-  return
-      [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
-        answer_ipc_request(label, request, std::move(respond));
-      };
+  return [this](const std::string& label, const desktop::SchemeRequest& request,
+                desktop::Responder respond) {
+    answer_ipc_request(label, request, std::move(respond));
+  };
 }
 
 void Application::answer_ipc_request(const std::string& label,
