@@ -5,8 +5,13 @@
 #include <utility>
 
 #include "bridge/page_scripts.hpp"
+#include "commands/app_group.hpp"
 #include "commands/channel_group.hpp"
 #include "commands/event_group.hpp"
+#include "commands/path_group.hpp"
+#include "commands/resources_group.hpp"
+#include "commands/webview_group.hpp"
+#include "commands/window_group.hpp"
 
 namespace vantorel {
 namespace {
@@ -22,11 +27,13 @@ CommandGroup group_without_commands(std::string name, std::optional<std::string>
 
 std::vector<CommandGroup> builtin_command_groups() {
   std::vector<CommandGroup> groups;
-  groups.push_back(group_without_commands("path", path_group_script()));
+  groups.push_back(path_command_group());
   groups.push_back(event_command_group());
-  groups.push_back(group_without_commands("window", window_group_script()));
-  groups.push_back(group_without_commands("webview", webview_group_script()));
-  for (const char* name : {"app", "resources", "image", "menu"})
+  groups.push_back(window_command_group());
+  groups.push_back(webview_command_group());
+  groups.push_back(app_command_group());
+  groups.push_back(resources_command_group());
+  for (const char* name : {"image", "menu"})
     groups.push_back(group_without_commands(name, std::nullopt));
   return groups;
 }

@@ -11,7 +11,7 @@
 namespace vantorel {
 
 // path, event, window, webview, app, resources, image, menu, in this order. Groups whose
-// commands are still to come take none yet: their requests are answered as not found.
+// commands are still to come (image, menu) take none yet: their requests are answered as not found.
 std::vector<CommandGroup> builtin_command_groups();
 
 // The URL opener: its page script takes over link clicks; its commands are still to come.

@@ -155,4 +155,8 @@ Result<PackageIdentity> package_identity(const SettingsRecord& settings) {
   };
 }
 
+std::string_view vantorel_version() {
+  return VANTOREL_SHELL_VERSION;
+}
+
 }  // namespace vantorel

@@ -31,6 +31,11 @@ struct PackageIdentity {
   std::string package_name;
 };
 
+// The version of the Vantorel shell itself (the program around the panel), as opposed to the
+// version of the application it shows; both are "1.0.0" today. It is the project's version in
+// the top-level CMakeLists.txt.
+std::string_view vantorel_version();
+
 // The identity of this package; fails when the record's version text does not parse.
 Result<PackageIdentity> package_identity(const SettingsRecord& settings);
 

@@ -86,6 +86,59 @@ struct MonitorInfo {
   double scale_factor = 1;  // physical pixels per logical point
 };
 
+// A point and a size in physical pixels of the screen (the logical points of the desktop times
+// the scale factor), which is what the window commands report.
+struct PixelPoint {
+  std::int64_t x = 0, y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+struct PixelSize {
+  std::int64_t width = 0, height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+struct PixelRect {
+  PixelPoint position;
+  PixelSize size;
+  bool operator==(const PixelRect&) const = default;
+  bool contains(PixelPoint p) const {
+    return p.x >= position.x && p.y >= position.y && p.x < position.x + size.width &&
+           p.y < position.y + size.height;
+  }
+};
+
+// One monitor of the screen, in physical pixels.
+struct Monitor {
+  std::string name;  // the connector's or model's name; may be empty
+  PixelRect area;
+  PixelRect work_area;  // the area without panels and docks
+  double scale_factor = 1;
+  bool primary = false;
+  bool operator==(const Monitor&) const = default;
+};
+
+// What a window is at the moment it is asked. Positions are on the screen, sizes in physical
+// pixels; "inner" is the content area (what the web view fills), "outer" the whole window with
+// the frame the window manager or GTK draws around it.
+struct WindowState {
+  std::string title;
+  PixelPoint inner_position, outer_position;
+  PixelSize inner_size, outer_size;
+  double scale_factor = 1;
+  bool visible = false;
+  bool focused = false;
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool always_on_top = false;
+  bool enabled = true;  // takes input
+  Theme theme = Theme::Light;
+};
+
 struct WindowOptions {
   WindowSettings settings;
   std::optional<Position> position;  // the placement the core chose, in logical points
@@ -202,6 +255,17 @@ class Desktop {
   // Releases the native window at once, skipping the close request.
   virtual void destroy_window(WindowId window) = 0;
   virtual bool is_window_visible(WindowId window) const = 0;
+  // The window as it is now; none when there is no such window.
+  virtual std::optional<WindowState> window_state(WindowId window) const = 0;
+  // Every monitor of the screen, the primary one marked.
+  virtual std::vector<Monitor> monitors() const = 0;
+  // Where the pointer is on the screen; none when the desktop cannot tell.
+  virtual std::optional<PixelPoint> cursor_position() const = 0;
+  // Maximises the window, or gives it back its size when it is maximised.
+  virtual void toggle_maximized(WindowId window) = 0;
+  // Hands the window to the window manager to be moved with the pointer, as a press on a title
+  // bar does. Fails when there is no such window or no pointer to move it with.
+  virtual Result<void> start_move_drag(WindowId window) = 0;
 
   // --- Web views ----------------------------------------------------------------------------
   virtual Result<void> create_webview(WindowId window, WebviewOptions options) = 0;
@@ -211,6 +275,16 @@ class Desktop {
   virtual void evaluate_in_document(WindowId window, DocumentId document,
                                     const std::string& script) = 0;
   virtual Result<void> reload(WindowId window) = 0;
+  // Where the window's web view sits inside the window's content area, and its size; none when
+  // the window has no web view.
+  virtual std::optional<PixelRect> webview_bounds(WindowId window) const = 0;
+  // Opens the engine's inspector for the web view, or closes it when it is open. Developer
+  // extras are switched on for that view first.
+  virtual Result<void> toggle_inspector(WindowId window) = 0;
+  // Shows the print dialog for the web view's page.
+  virtual Result<void> print(WindowId window) = 0;
+  // Scales the web view's page; 1 is its natural size.
+  virtual Result<void> set_zoom(WindowId window, double zoom) = 0;
 
   // --- Application ----------------------------------------------------------------------------
   // The name the desktop shows for the running application.

@@ -79,6 +79,13 @@ std::shared_ptr<ResourceTable> Application::webview_resources(const std::string&
   return table;
 }
 
+std::optional<std::string> Application::window_of_webview(const std::string& webview_label) {
+  std::optional<std::string> window_label;
+  windows_.with_webview(webview_label,
+                        [&](WindowRecord& window, WebviewRecord&) { window_label = window.label; });
+  return window_label;
+}
+
 std::shared_ptr<ResourceTable> Application::window_resources(const std::string& label) {
   std::shared_ptr<ResourceTable> table;
   // A window's web views carry its label's window; any web view of it leads to the window.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -83,6 +84,12 @@ class Application {
   void listen_menu(MenuListener listener);
   bool listen_window_menu(const std::string& label, MenuListener listener) {
     return windows_.add_menu_listener(label, std::move(listener));
+  }
+  // The label of the window that holds the web view; none when there is no such web view.
+  std::optional<std::string> window_of_webview(const std::string& webview_label);
+  // Every web view's label with its window's label.
+  std::vector<std::pair<std::string, std::string>> webview_labels() const {
+    return windows_.webview_labels();
   }
   std::shared_ptr<ResourceTable> webview_resources(const std::string& label);
   std::shared_ptr<ResourceTable> window_resources(const std::string& label);

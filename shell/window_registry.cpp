@@ -58,6 +58,16 @@ std::vector<std::string> WindowRegistry::labels() const {
   return labels;
 }
 
+std::vector<std::pair<std::string, std::string>> WindowRegistry::webview_labels() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> labels;
+  for (const auto& [label, window] : windows_) {
+    for (const auto& webview : window.webviews)
+      labels.emplace_back(webview.label, label);
+  }
+  return labels;
+}
+
 std::vector<WindowListener> WindowRegistry::listeners(const std::string& label) const {
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/desktop.hpp"
@@ -59,6 +60,8 @@ class WindowRegistry {
   std::optional<std::string> label_of(desktop::WindowId id) const;  // via the native map
   std::optional<desktop::WindowId> id_of(const std::string& label) const;
   std::vector<std::string> labels() const;
+  // Every web view's label with its window's label, window by window.
+  std::vector<std::pair<std::string, std::string>> webview_labels() const;
 
   std::vector<WindowListener> listeners(const std::string& label) const;
   bool add_listener(const std::string& label, WindowListener listener);

@@ -12,6 +12,7 @@
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
 #include "desktop/gtk/guarded.hpp"
+#include "desktop/gtk/monitors.hpp"
 #include "desktop/gtk/webview.hpp"
 
 namespace vantorel::gtk {
@@ -280,6 +281,74 @@ void GtkDesktop::destroy_window(desktop::WindowId id) {
 bool GtkDesktop::is_window_visible(desktop::WindowId id) const {
   const Window* window = find(id);
   return window != nullptr && window->visible();
+}
+
+std::optional<desktop::WindowState> GtkDesktop::window_state(desktop::WindowId id) const {
+  expect_main_thread();
+  const Window* window = find(id);
+  if (window == nullptr)
+    return std::nullopt;
+  return window->state();
+}
+
+std::vector<desktop::Monitor> GtkDesktop::monitors() const {
+  expect_main_thread();
+  return screen_monitors();
+}
+
+std::optional<desktop::PixelPoint> GtkDesktop::cursor_position() const {
+  expect_main_thread();
+  return pointer_position();
+}
+
+void GtkDesktop::toggle_maximized(desktop::WindowId id) {
+  expect_main_thread();
+  if (Window* window = find(id))
+    window->toggle_maximized();
+}
+
+Result<void> GtkDesktop::start_move_drag(desktop::WindowId id) {
+  expect_main_thread();
+  Window* window = find(id);
+  if (window == nullptr)
+    return fail("the window does not exist");
+  return window->begin_move_drag();
+}
+
+Result<Webview*> GtkDesktop::find_webview(desktop::WindowId id) const {
+  Window* window = find(id);
+  if (window == nullptr || window->webview() == nullptr)
+    return fail("failed to find webview");
+  return window->webview();
+}
+
+std::optional<desktop::PixelRect> GtkDesktop::webview_bounds(desktop::WindowId id) const {
+  expect_main_thread();
+  const Window* window = find(id);
+  return window != nullptr ? window->webview_bounds() : std::nullopt;
+}
+
+Result<void> GtkDesktop::toggle_inspector(desktop::WindowId id) {
+  expect_main_thread();
+  VANTOREL_TRY(find_webview(id))->toggle_inspector();
+  return {};
+}
+
+Result<void> GtkDesktop::print(desktop::WindowId id) {
+  expect_main_thread();
+  VANTOREL_TRY(find_webview(id));
+  // The dialog runs a loop of its own; the command has its answer before it opens.
+  post_to_main([this, id] {
+    if (auto webview = find_webview(id))
+      (*webview)->run_print_dialog();
+  });
+  return {};
+}
+
+Result<void> GtkDesktop::set_zoom(desktop::WindowId id, double zoom) {
+  expect_main_thread();
+  VANTOREL_TRY(find_webview(id))->set_zoom(zoom);
+  return {};
 }
 
 Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOptions options) {

@@ -51,12 +51,21 @@ class GtkDesktop final : public desktop::Desktop {
   void request_close(desktop::WindowId window) override;
   void destroy_window(desktop::WindowId window) override;
   bool is_window_visible(desktop::WindowId window) const override;
+  std::optional<desktop::WindowState> window_state(desktop::WindowId window) const override;
+  std::vector<desktop::Monitor> monitors() const override;
+  std::optional<desktop::PixelPoint> cursor_position() const override;
+  void toggle_maximized(desktop::WindowId window) override;
+  Result<void> start_move_drag(desktop::WindowId window) override;
 
   Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
   void evaluate_script(desktop::WindowId window, const std::string& script) override;
   void evaluate_in_document(desktop::WindowId window, desktop::DocumentId document,
                             const std::string& script) override;
   Result<void> reload(desktop::WindowId window) override;
+  std::optional<desktop::PixelRect> webview_bounds(desktop::WindowId window) const override;
+  Result<void> toggle_inspector(desktop::WindowId window) override;
+  Result<void> print(desktop::WindowId window) override;
+  Result<void> set_zoom(desktop::WindowId window, double zoom) override;
 
   std::string app_display_name() const override;
   Result<void> set_app_menu(const Menu* menu) override;
@@ -67,6 +76,8 @@ class GtkDesktop final : public desktop::Desktop {
   static gboolean on_signal(gpointer self) noexcept;
 
   Window* find(desktop::WindowId id) const;
+  // The window's web view; fails when either is gone.
+  Result<Webview*> find_webview(desktop::WindowId id) const;
   // The window the user works in: active, shown and not minimised; null when there is none.
   Window* key_window() const;
   void on_menu(const MenuActivation& activation);

@@ -173,6 +173,28 @@ void Webview::execute_editing_command(const char* command) {
   webkit_web_view_execute_editing_command(view_.get(), command);
 }
 
+void Webview::toggle_inspector() {
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()), TRUE);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+  // The inspector has a web view of its own only while it is open.
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+}
+
+void Webview::run_print_dialog() {
+  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget());
+  webkit_print_operation_run_dialog(operation.get(),
+                                    GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+}
+
+void Webview::set_zoom(double zoom) {
+  webkit_web_view_set_zoom_level(view_.get(), zoom);
+}
+
 void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   guarded("reporting a page load", [&] {

@@ -50,6 +50,13 @@ class Webview {
   // The core's answer to a download this view started; Cancel without a hook.
   desktop::DownloadDecision decide_download(const std::string& url) const;
   void execute_editing_command(const char* command);
+  // Opens the engine's inspector, or closes it when open; developer extras are switched on for
+  // this view first.
+  void toggle_inspector();
+  // Runs the print dialog for the page, parented to the view's window. It runs a loop of its
+  // own until the user answers.
+  void run_print_dialog();
+  void set_zoom(double zoom);
   // Lets go of every hook and scheme handler of the core: the loop has ended.
   void detach_hooks();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "base/log.hpp"
@@ -164,7 +165,10 @@ void apply_geometry(GtkWindow* window, const WindowSettings& s, int frame) {
 
 Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
                GMenuModel* menu, Events events)
-    : id_(id), events_(std::move(events)) {
+    : id_(id),
+      events_(std::move(events)),
+      maximizable_(options.settings.maximizable),
+      minimizable_(options.settings.minimizable) {
   const WindowSettings& s = options.settings;
   // GTK keeps its own reference to a toplevel; this one keeps the object alive until the
   // Window is gone, even after GTK has destroyed the widget.
@@ -414,6 +418,110 @@ void Window::toggle_fullscreen() {
   } else {
     gtk_window_fullscreen(gtk_window());
   }
+}
+
+namespace {
+
+std::int64_t pixels(int points, int scale) {
+  return static_cast<std::int64_t>(points) * scale;
+}
+
+// GTK 3 chooses light or dark per application: the preference, or a theme named as dark.
+Theme current_theme() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr)
+    return Theme::Light;
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
+  const std::string theme = name != nullptr ? name : "";
+  g_free(name);
+  const bool dark_name = theme.ends_with("-dark") || theme.ends_with(":dark");
+  return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
+}
+
+}  // namespace
+
+// The title is the window's; the flags are GTK's (resizable, deletable, decorated, sensitive,
+// active) and the window manager's as GDK last heard them (maximised, minimised, fullscreen,
+// kept above). The outer rectangle is GDK's frame extents: the X window with the frame the window
+// manager put around it. The inner one is the content area under the title bar, where the web
+// view goes. GDK works in logical points; both are multiplied by the window's scale factor.
+desktop::WindowState Window::state() const {
+  GtkWindow* window = gtk_window();
+  GtkWidget* widget = GTK_WIDGET(window);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  desktop::WindowState s;
+  const char* title = gtk_window_get_title(window);
+  s.title = title != nullptr ? title : "";
+  s.scale_factor = scale;
+  s.visible = gtk_widget_get_visible(widget) != FALSE;
+  s.focused = gtk_window_is_active(window) != FALSE;
+  s.maximized = (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  s.minimized = iconified();
+  s.fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  s.always_on_top = (state_ & GDK_WINDOW_STATE_ABOVE) != 0;
+  s.decorated = gtk_window_get_decorated(window) != FALSE;
+  s.resizable = gtk_window_get_resizable(window) != FALSE;
+  s.closable = gtk_window_get_deletable(window) != FALSE;
+  s.maximizable = maximizable_;
+  s.minimizable = minimizable_;
+  s.enabled = gtk_widget_get_sensitive(widget) != FALSE;
+  s.theme = current_theme();
+
+  s.inner_size = {pixels(gtk_widget_get_allocated_width(overlay_), scale),
+                  pixels(gtk_widget_get_allocated_height(overlay_), scale)};
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  if (gdk_window == nullptr) {
+    // Not shown yet: the size GTK will give it, and no place on the screen.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    s.inner_size = s.outer_size = {pixels(width, scale), pixels(height, scale)};
+    return s;
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  s.outer_position = {pixels(frame.x, scale), pixels(frame.y, scale)};
+  s.outer_size = {pixels(frame.width, scale), pixels(frame.height, scale)};
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
+  int content_x = 0;
+  int content_y = 0;
+  gtk_widget_translate_coordinates(overlay_, widget, 0, 0, &content_x, &content_y);
+  s.inner_position = {pixels(origin_x + content_x, scale), pixels(origin_y + content_y, scale)};
+  return s;
+}
+
+std::optional<desktop::PixelRect> Window::webview_bounds() const {
+  if (!webview_)
+    return std::nullopt;
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_.get()));
+  GtkWidget* view = webview_->widget();
+  int x = 0;
+  int y = 0;
+  gtk_widget_translate_coordinates(view, overlay_, 0, 0, &x, &y);
+  return desktop::PixelRect{{pixels(x, scale), pixels(y, scale)},
+                            {pixels(gtk_widget_get_allocated_width(view), scale),
+                             pixels(gtk_widget_get_allocated_height(view), scale)}};
+}
+
+Result<void> Window::begin_move_drag() {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  if (destroyed_ || !gtk_widget_get_visible(widget))
+    return fail("the window is not on show");
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr)
+    return fail("there is no pointer to move the window with");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  // The page asked from its handler of the main button's press, which is still held.
+  gtk_window_begin_move_drag(gtk_window(), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  return {};
 }
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "desktop/desktop.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
@@ -51,6 +52,12 @@ class Window {
   void present() { gtk_window_present(gtk_window()); }
   void toggle_maximized();
   void toggle_fullscreen();
+  // What the window is now, read from GTK and GDK (window.cpp says where each value comes from).
+  desktop::WindowState state() const;
+  // Where the web view sits in the content area, and its size; none without a web view.
+  std::optional<desktop::PixelRect> webview_bounds() const;
+  // Hands the window to the window manager to move with the pointer's main button.
+  Result<void> begin_move_drag();
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
@@ -73,6 +80,9 @@ class Window {
   std::vector<gulong> handlers_;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   bool destroyed_ = false;
+  // GTK keeps no such flags: the settings' word stands.
+  bool maximizable_ = true;
+  bool minimizable_ = true;
 };
 
 }  // namespace vantorel::gtk

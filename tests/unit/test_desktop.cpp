@@ -6,7 +6,19 @@ namespace vantorel::testing {
 
 using desktop::WindowId;
 
-TestDesktop::TestDesktop() : main_thread_(std::this_thread::get_id()) {}
+TestDesktop::TestDesktop() : main_thread_(std::this_thread::get_id()) {
+  desktop::Monitor left;
+  left.name = "DP-1";
+  left.area = {{0, 0}, {1920, 1080}};
+  left.work_area = {{0, 32}, {1920, 1048}};
+  left.primary = true;
+  desktop::Monitor right;
+  right.name = "HDMI-1";
+  right.area = {{1920, 0}, {2560, 1440}};
+  right.work_area = right.area;
+  right.scale_factor = 2;
+  scripted_monitors = {left, right};
+}
 
 void TestDesktop::record(std::string call) {
   std::lock_guard lock(mutex_);
@@ -176,6 +188,26 @@ Result<WindowId> TestDesktop::create_window(const desktop::WindowOptions& option
     return fail(*fail_create_window);
   const WindowId id = next_window_++;
   windows_.emplace(id, options);
+  const WindowSettings& s = options.settings;
+  desktop::WindowState state;
+  state.title = s.title;
+  const Position at = options.position.value_or(Position{});
+  state.inner_position = {static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y)};
+  state.inner_size = {static_cast<std::int64_t>(s.width), static_cast<std::int64_t>(s.height)};
+  state.outer_position = {state.inner_position.x, state.inner_position.y - 30};
+  state.outer_size = {state.inner_size.width, state.inner_size.height + 30};
+  state.visible = s.visible;
+  state.focused = s.focus;
+  state.maximized = s.maximized;
+  state.fullscreen = s.fullscreen;
+  state.decorated = s.decorations;
+  state.resizable = s.resizable;
+  state.maximizable = s.maximizable;
+  state.minimizable = s.minimizable;
+  state.closable = s.closable;
+  state.always_on_top = s.always_on_top;
+  state.theme = s.theme.value_or(Theme::Light);
+  window_states[id] = state;
   return id;
 }
 
@@ -188,6 +220,7 @@ void TestDesktop::destroy_window(WindowId window) {
   record("destroy_window " + std::to_string(window));
   windows_.erase(window);
   webviews_.erase(window);
+  window_states.erase(window);
   if (handlers_.on_destroyed)
     handlers_.on_destroyed(window);
 }
@@ -218,6 +251,59 @@ Result<void> TestDesktop::reload(WindowId window) {
   record("reload " + std::to_string(window));
   if (fail_reload)
     return fail(*fail_reload);
+  return {};
+}
+
+std::optional<desktop::WindowState> TestDesktop::window_state(WindowId window) const {
+  const auto it = window_states.find(window);
+  if (it == window_states.end())
+    return std::nullopt;
+  return it->second;
+}
+
+void TestDesktop::toggle_maximized(WindowId window) {
+  record("toggle_maximized " + std::to_string(window));
+  if (auto it = window_states.find(window); it != window_states.end())
+    it->second.maximized = !it->second.maximized;
+}
+
+Result<void> TestDesktop::start_move_drag(WindowId window) {
+  record("start_move_drag " + std::to_string(window));
+  if (!windows_.contains(window))
+    return fail("the window does not exist");
+  if (!scripted_cursor)
+    return fail("there is no pointer to move the window with");
+  return {};
+}
+
+std::optional<desktop::PixelRect> TestDesktop::webview_bounds(WindowId window) const {
+  const auto state = window_states.find(window);
+  if (!webviews_.contains(window) || state == window_states.end())
+    return std::nullopt;
+  return desktop::PixelRect{{0, 0}, state->second.inner_size};
+}
+
+Result<void> TestDesktop::toggle_inspector(WindowId window) {
+  record("toggle_inspector " + std::to_string(window));
+  if (!webviews_.contains(window))
+    return fail("the window has no web view");
+  if (!inspectors_open.erase(window))
+    inspectors_open.insert(window);
+  return {};
+}
+
+Result<void> TestDesktop::print(WindowId window) {
+  record("print " + std::to_string(window));
+  if (!webviews_.contains(window))
+    return fail("the window has no web view");
+  return {};
+}
+
+Result<void> TestDesktop::set_zoom(WindowId window, double zoom) {
+  record("set_zoom " + std::to_string(window));
+  if (!webviews_.contains(window))
+    return fail("the window has no web view");
+  zooms[window] = zoom;
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,20 @@ class TestDesktop : public desktop::Desktop {
   // Runs the jobs posted to the main thread so far (outside run_loop).
   void run_posted();
 
+  // --- Scripted answers ----------------------------------------------------------------------
+  // Two monitors side by side: "DP-1" (primary, 1920 x 1080 at scale 1, a 32-pixel panel on
+  // top) and "HDMI-1" (2560 x 1440 at scale 2) to its right.
+  std::vector<desktop::Monitor> scripted_monitors;
+  std::optional<desktop::PixelPoint> scripted_cursor = desktop::PixelPoint{100, 200};
+  // What window_state() reports. create_window fills it from the settings: the inner area at
+  // the chosen position (or 0, 0) with the settings' size, a 30-pixel title bar above it, scale
+  // 1, and the settings' flags. Tests may change it; toggle_maximized flips `maximized`.
+  std::map<desktop::WindowId, desktop::WindowState> window_states;
+  // What webview_bounds() reports for every window with a web view: the whole inner area.
+  // Zoom levels set by set_zoom, by window.
+  std::map<desktop::WindowId, double> zooms;
+  std::set<desktop::WindowId> inspectors_open;
+
   // --- Failures to play -----------------------------------------------------------------------
   std::optional<std::string> fail_create_window;
   std::optional<std::string> fail_create_webview;
@@ -80,6 +95,15 @@ class TestDesktop : public desktop::Desktop {
   void evaluate_in_document(desktop::WindowId window, desktop::DocumentId document,
                             const std::string& script) override;
   Result<void> reload(desktop::WindowId window) override;
+  std::optional<desktop::WindowState> window_state(desktop::WindowId window) const override;
+  std::vector<desktop::Monitor> monitors() const override { return scripted_monitors; }
+  std::optional<desktop::PixelPoint> cursor_position() const override { return scripted_cursor; }
+  void toggle_maximized(desktop::WindowId window) override;
+  Result<void> start_move_drag(desktop::WindowId window) override;
+  std::optional<desktop::PixelRect> webview_bounds(desktop::WindowId window) const override;
+  Result<void> toggle_inspector(desktop::WindowId window) override;
+  Result<void> print(desktop::WindowId window) override;
+  Result<void> set_zoom(desktop::WindowId window, double zoom) override;
   std::string app_display_name() const override { return "Vantorel"; }
   Result<void> set_app_menu(const Menu* menu) override;
   void show_about(const desktop::AboutInfo& info) override;

@@ -1,0 +1,133 @@
+#include "commands/app_group.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/arguments.hpp"
+#include "config/package_identity.hpp"
+#include "shell/application.hpp"
+
+namespace vantorel {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kReopenEvent = "reopen";
+
+// A page's channel that hears one application event.
+struct AppListener {
+  std::string event;
+  std::uint32_t channel = 0;
+  std::string webview_label;
+  desktop::DocumentId document = 0;
+  std::uint64_t next_index = 0;  // of the next message on the channel
+};
+
+// The listeners of one run. Commands and lifecycle events both come on the main thread; the
+// lock keeps the list safe all the same.
+class AppListeners {
+ public:
+  void add(AppListener listener) {
+    std::lock_guard lock(mutex_);
+    listeners_.push_back(std::move(listener));
+  }
+  bool remove(const std::string& event, std::uint32_t channel, const std::string& webview_label) {
+    std::lock_guard lock(mutex_);
+    const auto gone = std::erase_if(listeners_, [&](const AppListener& l) {
+      return l.event == event && l.channel == channel && l.webview_label == webview_label;
+    });
+    return gone > 0;
+  }
+  void deliver(Application& app, const std::string& event, const json& payload) {
+    std::vector<AppListener> reached;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& listener : listeners_) {
+        if (listener.event != event)
+          continue;
+        reached.push_back(listener);
+        ++listener.next_index;
+      }
+    }
+    for (const auto& l : reached) {
+      app.send_to_channel(l.webview_label, l.document, l.channel, l.next_index,
+                          ChannelMessage{ChannelMessage::Kind::Json, payload.dump()});
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<AppListener> listeners_;
+};
+
+Result<std::string> app_event(const Arguments& args) {
+  auto event = VANTOREL_TRY(args.required<std::string>("event"));
+  if (event != kReopenEvent) {
+    return args.invalid(
+        "event", "the application raises no event `" + event + "`; it raises: " + kReopenEvent);
+  }
+  return event;
+}
+
+}  // namespace
+
+CommandGroup app_command_group() {
+  using Args = const Arguments&;
+  using Call = const CommandCall&;
+  auto listeners = std::make_shared<AppListeners>();
+  CommandGroup group;
+  group.name = "app";
+  group.on_event = [listeners](Application& app, const LifecycleEvent& event) {
+    if (const auto* reopen = std::get_if<Reopen>(&event)) {
+      listeners->deliver(app, kReopenEvent,
+                         json{{"hasVisibleWindows", reopen->has_visible_windows}});
+    }
+  };
+  group.on_command = command_table({
+      {"name",
+       [](Application& app, Call, Args) -> Result<json> {
+         return json(app.context().identity.name);
+       }},
+      {"version",
+       [](Application& app, Call, Args) -> Result<json> {
+         return json(app.context().identity.version.to_string());
+       }},
+      {"identifier",
+       [](Application& app, Call, Args) -> Result<json> {
+         return json(app.context().settings.identifier);
+       }},
+      {"vantorel_version",
+       [](Application&, Call, Args) -> Result<json> {
+         return json(std::string(vantorel_version()));
+       }},
+      {"bundle_type", [](Application&, Call, Args) -> Result<json> { return json(nullptr); }},
+      {"supports_multiple_windows",
+       [](Application&, Call, Args) -> Result<json> { return json(true); }},
+      {"register_listener",
+       [listeners](Application&, Call call, Args args) -> Result<json> {
+         const auto event = VANTOREL_TRY(app_event(args));
+         const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
+         if (!call.document)
+           return fail("the page that asked to listen is no longer on show");
+         listeners->add({event, channel, call.webview_label, *call.document, 0});
+         return json(nullptr);
+       }},
+      {"remove_listener",
+       [listeners](Application&, Call call, Args args) -> Result<json> {
+         const auto event = VANTOREL_TRY(app_event(args));
+         const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
+         if (!listeners->remove(event, channel, call.webview_label)) {
+           return args.invalid("handler", "no listener of `" + event + "` has the channel " +
+                                              std::to_string(channel));
+         }
+         return json(nullptr);
+       }},
+  });
+  return group;
+}
+
+}  // namespace vantorel

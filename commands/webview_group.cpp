@@ -1,0 +1,78 @@
+#include "commands/webview_group.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "bridge/page_scripts.hpp"
+#include "commands/arguments.hpp"
+#include "commands/target.hpp"
+#include "commands/window_group.hpp"
+#include "shell/application.hpp"
+
+namespace vantorel {
+namespace {
+
+using json = nlohmann::json;
+using Args = const Arguments&;
+using Call = const CommandCall&;
+
+// The zoom levels a page may ask for, as the zoom keys keep them.
+constexpr double kMinZoom = 0.2;
+constexpr double kMaxZoom = 10;
+
+Result<desktop::PixelRect> bounds(Application& app, Call call, Args args) {
+  const auto target = VANTOREL_TRY(target_window(app, call, args));
+  const auto rect = app.desktop().webview_bounds(target.id);
+  if (!rect)
+    return fail("the window `" + target.label + "` shows no web view");
+  return *rect;
+}
+
+Command on_view(Result<void> (desktop::Desktop::*action)(desktop::WindowId)) {
+  return [action](Application& app, Call call, Args args) -> Result<json> {
+    const auto target = VANTOREL_TRY(target_window(app, call, args));
+    VANTOREL_TRY((app.desktop().*action)(target.id));
+    return json(nullptr);
+  };
+}
+
+}  // namespace
+
+CommandGroup webview_command_group() {
+  CommandGroup group;
+  group.name = "webview";
+  group.page_script = webview_group_script();
+  group.on_command = command_table({
+      {"get_all_webviews",
+       [](Application& app, Call, Args) -> Result<json> {
+         json list = json::array();
+         for (const auto& [webview, window] : app.webview_labels())
+           list.push_back({{"label", webview}, {"windowLabel", window}});
+         return list;
+       }},
+      {"webview_position",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         return to_json(VANTOREL_TRY(bounds(app, call, args)).position);
+       }},
+      {"webview_size",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         return to_json(VANTOREL_TRY(bounds(app, call, args)).size);
+       }},
+      {"internal_toggle_devtools", on_view(&desktop::Desktop::toggle_inspector)},
+      {"print", on_view(&desktop::Desktop::print)},
+      {"set_webview_zoom",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         const auto target = VANTOREL_TRY(target_window(app, call, args));
+         const auto value = VANTOREL_TRY(args.required<double>("value"));
+         if (!std::isfinite(value) || value < kMinZoom || value > kMaxZoom) {
+           return args.invalid(
+               "value", "the zoom level must lie between 0.2 and 10, not " + json(value).dump());
+         }
+         VANTOREL_TRY(app.desktop().set_zoom(target.id, value));
+         return json(nullptr);
+       }},
+  });
+  return group;
+}
+
+}  // namespace vantorel
