@@ -7,6 +7,7 @@
 #include "bridge/page_scripts.hpp"
 #include "commands/channel_group.hpp"
 #include "commands/event_group.hpp"
+#include "commands/opener_group.hpp"
 
 namespace vantorel {
 namespace {
@@ -29,10 +30,6 @@ std::vector<CommandGroup> builtin_command_groups() {
   for (const char* name : {"app", "resources", "image", "menu"})
     groups.push_back(group_without_commands(name, std::nullopt));
   return groups;
-}
-
-CommandGroup opener_command_group() {
-  return group_without_commands("opener", opener_group_script());
 }
 
 void add_product_groups(ShellConfig& config) {
