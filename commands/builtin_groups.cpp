@@ -8,6 +8,7 @@
 #include "commands/app_group.hpp"
 #include "commands/channel_group.hpp"
 #include "commands/event_group.hpp"
+#include "commands/opener_group.hpp"
 #include "commands/path_group.hpp"
 #include "commands/resources_group.hpp"
 #include "commands/webview_group.hpp"
@@ -36,10 +37,6 @@ std::vector<CommandGroup> builtin_command_groups() {
   for (const char* name : {"image", "menu"})
     groups.push_back(group_without_commands(name, std::nullopt));
   return groups;
-}
-
-CommandGroup opener_command_group() {
-  return group_without_commands("opener", opener_group_script());
 }
 
 void add_product_groups(ShellConfig& config) {

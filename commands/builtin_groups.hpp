@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "commands/opener_group.hpp"
 #include "shell/command_group.hpp"
 #include "shell/run_shell.hpp"
 
@@ -13,9 +14,6 @@ namespace vantorel {
 // path, event, window, webview, app, resources, image, menu, in this order. Groups whose
 // commands are still to come (image, menu) take none yet: their requests are answered as not found.
 std::vector<CommandGroup> builtin_command_groups();
-
-// The URL opener: its page script takes over link clicks; its commands are still to come.
-CommandGroup opener_command_group();
 
 // Puts the product's groups into the configuration.
 void add_product_groups(ShellConfig& config);

@@ -292,6 +292,18 @@ class Desktop {
   // Installs the menu as the application menu; nullptr removes it.
   virtual Result<void> set_app_menu(const Menu* menu) = 0;
   virtual void show_about(const AboutInfo& info) = 0;
+
+  // --- Opening and revealing ------------------------------------------------------------------
+  // Callable from any thread. A target is always handed on as one argument, never to a shell.
+  // Hands a URL or a path to the desktop's default handler and returns once that has started,
+  // without waiting for it; fails with the system's text when it cannot be started.
+  virtual Result<void> open_with_default(const std::string& target) = 0;
+  // Opens the target with the named application and waits for the launcher to end; fails with
+  // "Launcher <command line> failed with <exit status>" when it does not succeed.
+  virtual Result<void> open_with_application(const std::string& target,
+                                             const std::string& application) = 0;
+  // Asks the file manager for one window showing these items (file URLs) selected.
+  virtual Result<void> reveal(const std::vector<std::string>& file_urls) = 0;
 };
 
 }  // namespace vantorel::desktop

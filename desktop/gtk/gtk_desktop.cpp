@@ -12,6 +12,7 @@
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
 #include "desktop/gtk/guarded.hpp"
+#include "desktop/gtk/launcher.hpp"
 #include "desktop/gtk/monitors.hpp"
 #include "desktop/gtk/webview.hpp"
 
@@ -420,6 +421,20 @@ Result<void> GtkDesktop::set_app_menu(const Menu* menu) {
 void GtkDesktop::show_about(const desktop::AboutInfo& info) {
   Window* key = key_window();
   show_about_dialog(key != nullptr ? key->gtk_window() : nullptr, info);
+}
+
+Result<void> GtkDesktop::open_with_default(const std::string& target) {
+  return start_detached(default_launcher_command(target));
+}
+
+Result<void> GtkDesktop::open_with_application(const std::string& target,
+                                               const std::string& application) {
+  std::string entry = find_desktop_entry(application);
+  return run_launcher(application_launcher_command(entry.empty() ? application : entry, target));
+}
+
+Result<void> GtkDesktop::reveal(const std::vector<std::string>& file_urls) {
+  return show_items(file_urls);
 }
 
 void GtkDesktop::on_menu(const MenuActivation& activation) {

@@ -71,6 +71,11 @@ class GtkDesktop final : public desktop::Desktop {
   Result<void> set_app_menu(const Menu* menu) override;
   void show_about(const desktop::AboutInfo& info) override;
 
+  Result<void> open_with_default(const std::string& target) override;
+  Result<void> open_with_application(const std::string& target,
+                                     const std::string& application) override;
+  Result<void> reveal(const std::vector<std::string>& file_urls) override;
+
  private:
   static void on_activate(GApplication*, gpointer self) noexcept;
   static gboolean on_signal(gpointer self) noexcept;

@@ -24,6 +24,7 @@ HTTPS_SHELL = "vantorel-e2e-https"   # https://127.0.0.1:47632/login
 CARD_SHELL = "vantorel-e2e-card"      # vantorel://localhost/ with the product's dist/
 SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tests/fixtures/frontend
 BRIDGE_SHELL = "vantorel-e2e-bridge"  # vantorel://localhost/bridge.html with tests/fixtures/bridge
+OPENER_SHELL = "vantorel-e2e-opener"  # vantorel://localhost/opener.html with tests/fixtures/opener
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 
 NAVY = (7, 17, 31)

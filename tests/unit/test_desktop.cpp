@@ -324,4 +324,29 @@ void TestDesktop::show_about(const desktop::AboutInfo& info) {
   abouts_.push_back(info);
 }
 
+Result<void> TestDesktop::open_with_default(const std::string& target) {
+  record("open_with_default " + target);
+  if (fail_open)
+    return fail(*fail_open);
+  return {};
+}
+
+Result<void> TestDesktop::open_with_application(const std::string& target,
+                                                const std::string& application) {
+  record("open_with_application " + target + " with " + application);
+  if (fail_open)
+    return fail(*fail_open);
+  return {};
+}
+
+Result<void> TestDesktop::reveal(const std::vector<std::string>& file_urls) {
+  std::string call = "reveal";
+  for (const auto& url : file_urls)
+    call += " " + url;
+  record(std::move(call));
+  if (fail_reveal)
+    return fail(*fail_reveal);
+  return {};
+}
+
 }  // namespace vantorel::testing

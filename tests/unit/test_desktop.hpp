@@ -78,6 +78,9 @@ class TestDesktop : public desktop::Desktop {
   std::optional<std::string> fail_create_webview;
   std::optional<std::string> fail_reload;
   std::optional<std::string> fail_set_app_menu;
+  // Set before the loop runs; read from worker threads.
+  std::optional<std::string> fail_open;
+  std::optional<std::string> fail_reveal;
 
   // --- desktop::Desktop -----------------------------------------------------------------------
   bool on_main_thread() const override;
@@ -107,6 +110,12 @@ class TestDesktop : public desktop::Desktop {
   std::string app_display_name() const override { return "Vantorel"; }
   Result<void> set_app_menu(const Menu* menu) override;
   void show_about(const desktop::AboutInfo& info) override;
+  // Recorded as "open_with_default <target>", "open_with_application <target> with <app>" and
+  // "reveal" followed by " <url>" for each item.
+  Result<void> open_with_default(const std::string& target) override;
+  Result<void> open_with_application(const std::string& target,
+                                     const std::string& application) override;
+  Result<void> reveal(const std::vector<std::string>& file_urls) override;
 
  private:
   void record(std::string call);
