@@ -1,7 +1,5 @@
 #include "desktop/gtk/gtk_desktop.hpp"
 
-#include "desktop/gtk/main_thread.hpp"
-
 #include <gio/gdesktopappinfo.h>
 #include <glib-unix.h>
 
@@ -13,6 +11,7 @@
 #include "desktop/gtk/about.hpp"
 #include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/launcher.hpp"
+#include "desktop/gtk/main_thread.hpp"
 #include "desktop/gtk/monitors.hpp"
 #include "desktop/gtk/webview.hpp"
 
