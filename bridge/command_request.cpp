@@ -213,7 +213,7 @@ Result<desktop::Headers> option_headers(const json& message) {
 
 }  // namespace
 
-Result<CommandRequest> parse_scheme_request(const desktop::SchemeRequest& request) {
+Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
   CommandRequest parsed;
   parsed.identifier = utf8_lossy(percent_decode(url_path(request.uri)));
 
@@ -236,7 +236,7 @@ Result<CommandRequest> parse_scheme_request(const desktop::SchemeRequest& reques
   parsed.error = VANTOREL_TRY(id_header(request.headers, vocabulary::kErrorHeader));
 
   if (content_type == kOctetStream) {
-    parsed.body.emplace<std::vector<std::uint8_t>>(request.body.begin(), request.body.end());
+    parsed.body.emplace<Bytes>(Bytes{std::move(request.body)});
   } else if (content_type == kJson) {
     json arguments = json::object();
     if (!request.body.empty())
@@ -246,7 +246,7 @@ Result<CommandRequest> parse_scheme_request(const desktop::SchemeRequest& reques
     return fail("content type " + content_type + " is not implemented");
   }
 
-  parsed.headers = request.headers;
+  parsed.headers = std::move(request.headers);
   return parsed;
 }
 

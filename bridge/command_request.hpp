@@ -16,7 +16,13 @@
 namespace vantorel {
 
 // A command's arguments, or its result: a JSON value or raw bytes.
-using CommandValue = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+// Raw bytes, as a request brought them or as an answer sends them.
+struct Bytes {
+  std::string data;
+  bool operator==(const Bytes&) const = default;
+};
+
+using CommandValue = std::variant<nlohmann::json, Bytes>;
 
 struct CommandRequest {
   // "plugin:<group>|<command>" for a command of a group; any other text names an app command.
@@ -31,7 +37,7 @@ struct CommandRequest {
 
 // Reads a POST to the ipc scheme. Fails with the text of the first check that the request does
 // not pass, in this order: content type, invoke key, Origin, callback, error, body.
-Result<CommandRequest> parse_scheme_request(const desktop::SchemeRequest& request);
+Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request);
 
 // Reads a message posted on the message channel by the frame at page_url. Fails with the JSON
 // reader's message, or with a text naming the member that is missing or of the wrong type.

@@ -60,14 +60,14 @@ Reply reply_once(Reply reply) {
   };
 }
 
-desktop::SchemeResponse scheme_reply(const CommandOutcome& outcome) {
+desktop::SchemeResponse scheme_reply(CommandOutcome outcome) {
   desktop::SchemeResponse response;
   response.status = 200;
   response.headers.emplace_back(std::string(vocabulary::kResponseStatusHeader),
                                 outcome.ok ? "ok" : "error");
-  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome.value)) {
+  if (auto* bytes = std::get_if<Bytes>(&outcome.value)) {
     response.headers.emplace_back("Content-Type", "application/octet-stream");
-    response.body.assign(bytes->begin(), bytes->end());
+    response.body = std::move(bytes->data);
   } else {
     response.headers.emplace_back("Content-Type", "application/json");
     response.body = json_text(std::get<json>(outcome.value));
@@ -92,10 +92,14 @@ desktop::SchemeResponse scheme_options_reply() {
 
 std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
   std::string text;
-  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome.value))
-    text = json_text(json(*bytes));
-  else
+  if (const auto* bytes = std::get_if<Bytes>(&outcome.value)) {
+    json values = json::array();
+    for (const unsigned char byte : bytes->data)
+      values.push_back(byte);
+    text = json_text(values);
+  } else {
     text = json_text(std::get<json>(outcome.value));
+  }
 
   std::string expression;
   if (text.size() > kLiteralJsonLimit && (text.front() == '{' || text.front() == '['))

@@ -36,7 +36,7 @@ Reply reply_once(Reply reply);
 // The ipc scheme's response to an answered request: status 200, the response-status header
 // "ok" or "error", the value as JSON text (application/json) or as its bytes
 // (application/octet-stream), and the headers that let a page of any origin read it.
-desktop::SchemeResponse scheme_reply(const CommandOutcome& outcome);
+desktop::SchemeResponse scheme_reply(CommandOutcome outcome);
 
 // A request the ipc scheme could not take: the status and a plain text.
 desktop::SchemeResponse scheme_failure(int status, std::string text);

@@ -47,7 +47,7 @@ CommandGroup channel_command_group() {
       return true;
     }
     if (message->kind == ChannelMessage::Kind::Bytes) {
-      reply(command_success(std::vector<std::uint8_t>(message->data.begin(), message->data.end())));
+      reply(command_success(Bytes{std::move(message->data)}));
     } else {
       reply(command_success(nlohmann::json::parse(message->data, nullptr, false)));
     }

@@ -147,7 +147,7 @@ class Application {
   void reload_webview(const std::string& label);
 
   desktop::SchemeHandler ipc_scheme_handler();
-  void answer_ipc_request(const std::string& label, const desktop::SchemeRequest& request,
+  void answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
                           desktop::Responder respond);
   void answer_channel_message(const std::string& label, const desktop::ChannelMessage& message);
   void note_document(const std::string& webview_label, const std::string& url,

@@ -25,14 +25,13 @@ bool same_origin(const std::string& a, const std::string& b) {
 }  // namespace
 
 desktop::SchemeHandler Application::ipc_scheme_handler() {
-  return [this](const std::string& label, const desktop::SchemeRequest& request,
-                desktop::Responder respond) {
-    answer_ipc_request(label, request, std::move(respond));
-  };
+  return
+      [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
+        answer_ipc_request(label, std::move(request), std::move(respond));
+      };
 }
 
-void Application::answer_ipc_request(const std::string& label,
-                                     const desktop::SchemeRequest& request,
+void Application::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
                                      desktop::Responder respond) {
   if (request.method == "OPTIONS") {
     respond(scheme_options_reply());
@@ -48,7 +47,7 @@ void Application::answer_ipc_request(const std::string& label,
     respond(scheme_failure(500, "failed to acquire webview reference"));
     return;
   }
-  auto parsed = parse_scheme_request(request);
+  auto parsed = parse_scheme_request(std::move(request));
   if (!parsed) {
     respond(scheme_failure(500, parsed.error().message));
     return;
@@ -62,7 +61,7 @@ void Application::answer_ipc_request(const std::string& label,
   // engine's request as a dropped one: nothing is left waiting in the shell.
   auto responder = std::make_shared<desktop::Responder>(std::move(respond));
   judge(label, document, std::move(*parsed),
-        [responder](const CommandOutcome& outcome) { (*responder)(scheme_reply(outcome)); });
+        [responder](CommandOutcome outcome) { (*responder)(scheme_reply(std::move(outcome))); });
 }
 
 void Application::answer_channel_message(const std::string& label,

@@ -63,7 +63,7 @@ def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answe
     assert report["ping"] == {"n": 1, "text": "</script>\u2028'\""}
     assert report["tray"] == ["rejected", "Command new not found"]
     assert report["app"] == ["rejected", "Command open_url not found"]
-    assert report["title"] == ["rejected", "Command title not found"]
+    assert report["title"] == ["resolved", "Vantorel"]  # the window group answers from the real window
     assert report["frame"] == {"internals": "undefined", "marker": "undefined", "ipc": "undefined"}
     assert report["get"] == [405, "only POST and OPTIONS are allowed"]
     assert report["html"] == [500, "content type text/html is not implemented"]

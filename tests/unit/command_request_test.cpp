@@ -12,7 +12,10 @@ namespace vantorel {
 namespace {
 
 using nlohmann::json;
-using Bytes = std::vector<std::uint8_t>;
+// Raw bytes from their values.
+Bytes bytes(std::initializer_list<unsigned char> values) {
+  return Bytes{std::string(values.begin(), values.end())};
+}
 
 const std::string kKeyHeader(vocabulary::kInvokeKeyHeader);
 const std::string kCallbackHeader(vocabulary::kCallbackHeader);
@@ -152,10 +155,10 @@ TEST(ParseSchemeRequest, ReadsTheBodyByItsContentType) {
       {"json in any case, with parameters",
        changed({set("Content-Type", " APPLICATION/Json ; charset=\"utf-8\"")}), json{{"a", 1}}},
       {"bytes", changed({set("Content-Type", "application/octet-stream"), body("\x01\xFF")}),
-       Bytes{0x01, 0xFF}},
-      {"no type", changed({drop("Content-Type"), body("ab")}), Bytes{'a', 'b'}},
+       bytes({0x01, 0xFF})},
+      {"no type", changed({drop("Content-Type"), body("ab")}), bytes({'a', 'b'})},
       {"type not ASCII", changed({set("Content-Type", "text/h\xC3\xA9"), body("ab")}),
-       Bytes{'a', 'b'}},
+       bytes({'a', 'b'})},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_scheme_request(c.request);

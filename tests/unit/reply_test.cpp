@@ -16,7 +16,10 @@ namespace vantorel {
 namespace {
 
 using nlohmann::json;
-using Bytes = std::vector<std::uint8_t>;
+// Raw bytes from their values.
+Bytes bytes(std::initializer_list<unsigned char> values) {
+  return Bytes{std::string(values.begin(), values.end())};
+}
 
 const std::string kStatusHeader(vocabulary::kResponseStatusHeader);
 
@@ -37,7 +40,7 @@ TEST(SchemeReply, EveryResponseCarriesItsTypeItsOutcomeAndTheCorsHeaders) {
        {{kStatusHeader, "ok"}, {"Content-Type", "application/json"}},
        R"({"a":1})"},
       {"bytes success",
-       scheme_reply(command_success(Bytes{0, 0xFF})),
+       scheme_reply(command_success(bytes({0, 0xFF}))),
        200,
        {{kStatusHeader, "ok"}, {"Content-Type", "application/octet-stream"}},
        std::string("\0\xFF", 2)},
@@ -82,7 +85,7 @@ TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
   const Case cases[] = {
       {7, command_success(json{{"a", 1}}), {{"id", 7}, {"data", {{"a", 1}}}}},
       {4294967295u, command_success(json("text")), {{"id", 4294967295u}, {"data", "text"}}},
-      {8, command_success(Bytes{1, 2, 255}), {{"id", 8}, {"data", {1, 2, 255}}}},
+      {8, command_success(bytes({1, 2, 255})), {{"id", 8}, {"data", {1, 2, 255}}}},
       {9, command_failure("Command new not found"), {{"id", 9}, {"data", "Command new not found"}}},
       {10, command_success(json(nullptr)), {{"id", 10}, {"data", nullptr}}},
   };
