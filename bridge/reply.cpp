@@ -87,6 +87,8 @@ desktop::SchemeResponse scheme_options_reply() {
   desktop::SchemeResponse response;
   response.status = 200;
   response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+  // The engine may keep the answer for ten minutes instead of asking before every request.
+  response.headers.emplace_back("Access-Control-Max-Age", "600");
   return with_cors(std::move(response));
 }
 

@@ -41,7 +41,8 @@ desktop::SchemeResponse scheme_reply(CommandOutcome outcome);
 // A request the ipc scheme could not take: the status and a plain text.
 desktop::SchemeResponse scheme_failure(int status, std::string text);
 
-// The answer to an OPTIONS request: any request header may be sent.
+// The answer to an OPTIONS request: any request header may be sent, and the engine may keep the
+// answer for ten minutes.
 desktop::SchemeResponse scheme_options_reply();
 
 // The script that hands an outcome to the page's callback number `id` over the message

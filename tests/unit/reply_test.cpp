@@ -54,7 +54,11 @@ TEST(SchemeReply, EveryResponseCarriesItsTypeItsOutcomeAndTheCorsHeaders) {
        405,
        {{"Content-Type", "text/plain"}},
        "only POST and OPTIONS are allowed"},
-      {"options", scheme_options_reply(), 200, {{"Access-Control-Allow-Headers", "*"}}, ""},
+      {"options",
+       scheme_options_reply(),
+       200,
+       {{"Access-Control-Allow-Headers", "*"}, {"Access-Control-Max-Age", "600"}},
+       ""},
   };
   for (const Case& c : cases) {
     desktop::Headers expected = c.headers;
