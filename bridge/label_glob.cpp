@@ -4,15 +4,6 @@
 #include <optional>
 
 namespace vantorel {
-namespace {
-
-// One character against the class that opens at pattern[at]: whether the class is closed at
-// all, whether the character belongs to it, and where the pattern goes on after its "]".
-struct ClassMatch {
-  bool closed = false;
-  bool member = false;
-  std::size_t end = 0;
-};
 
 ClassMatch match_class(std::string_view pattern, std::size_t at, char c) {
   std::size_t i = at + 1;
@@ -41,8 +32,6 @@ ClassMatch match_class(std::string_view pattern, std::size_t at, char c) {
     return {};
   return {true, member != negated, i + 1};
 }
-
-}  // namespace
 
 bool glob_match(std::string_view pattern, std::string_view text) {
   std::size_t p = 0;

@@ -5,10 +5,21 @@
 // ordinary character. The pattern must match the whole text; letter case counts.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vantorel {
 
 bool glob_match(std::string_view pattern, std::string_view text);
+
+// One character against the class that opens at pattern[at]: whether the class is closed at
+// all, whether the character belongs to it, and where the pattern goes on after its "]". Other
+// glob matchers (the opener's path patterns) share it.
+struct ClassMatch {
+  bool closed = false;
+  bool member = false;
+  std::size_t end = 0;
+};
+ClassMatch match_class(std::string_view pattern, std::size_t at, char c);
 
 }  // namespace vantorel

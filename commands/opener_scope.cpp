@@ -67,38 +67,6 @@ bool wildcard_may_take(std::string_view path, std::size_t at, bool require_liter
   return !(require_literal_leading_dot && starts_name && path[at] == '.');
 }
 
-// A character class opening at pattern[at]: whether it is closed, whether c belongs to it, and
-// where the pattern goes on.
-struct ClassMatch {
-  bool closed = false;
-  bool member = false;
-  std::size_t end = 0;
-};
-
-ClassMatch match_class(std::string_view pattern, std::size_t at, char c) {
-  std::size_t i = at + 1;
-  bool negated = false;
-  if (i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^')) {
-    negated = true;
-    ++i;
-  }
-  bool member = false;
-  bool first = true;
-  while (i < pattern.size() && (first || pattern[i] != ']')) {
-    first = false;
-    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      member = member || (pattern[i] <= c && c <= pattern[i + 2]);
-      i += 3;
-    } else {
-      member = member || pattern[i] == c;
-      ++i;
-    }
-  }
-  if (i >= pattern.size())
-    return {};
-  return {true, member != negated, i + 1};
-}
-
 class PathMatcher {
  public:
   PathMatcher(std::string_view pattern, std::string_view path, bool literal_dot)

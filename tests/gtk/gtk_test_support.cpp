@@ -1,6 +1,9 @@
 #include "tests/gtk/gtk_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
 
 namespace vantorel::gtk {
 namespace {
@@ -111,6 +114,26 @@ std::map<std::string, long> ScopedGtkTest::live_instances() const {
   }
   g_mutex_unlock(&live_mutex);
   return out;
+}
+
+GtkWidget* toplevel_titled(const char* title) {
+  GtkWidget* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* w = toplevels; w != nullptr; w = w->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
+    if (t != nullptr && std::string(t) == title)
+      found = GTK_WIDGET(w->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+void find_web_view(GtkWidget* widget, gpointer out) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    *static_cast<WebKitWebView**>(out) = WEBKIT_WEB_VIEW(widget);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_web_view, out);
+  }
 }
 
 }  // namespace vantorel::gtk

@@ -11,6 +11,11 @@
 
 namespace vantorel::gtk {
 
+// A toplevel window with that title; null when there is none.
+GtkWidget* toplevel_titled(const char* title);
+// Stores the web view inside the widget (at any depth) into *out, a WebKitWebView**.
+void find_web_view(GtkWidget* widget, gpointer out);
+
 class ScopedGtkTest {
  public:
   // Opens the display and starts counting stream objects from zero.

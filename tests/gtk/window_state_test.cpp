@@ -23,26 +23,6 @@
 namespace vantorel::gtk {
 namespace {
 
-GtkWidget* toplevel_titled(const char* title) {
-  GtkWidget* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* w = toplevels; w != nullptr; w = w->next) {
-    const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
-    if (t != nullptr && std::string(t) == title)
-      found = GTK_WIDGET(w->data);
-  }
-  g_list_free(toplevels);
-  return found;
-}
-
-void find_web_view(GtkWidget* widget, gpointer out) {
-  if (WEBKIT_IS_WEB_VIEW(widget)) {
-    *static_cast<WebKitWebView**>(out) = WEBKIT_WEB_VIEW(widget);
-  } else if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), find_web_view, out);
-  }
-}
-
 // Plays a window manager's part for _NET_WM_STATE requests: adds, removes or toggles the asked
 // states in the window's _NET_WM_STATE property, which GDK reads back as the window's state.
 class StateRequestAnswerer {
