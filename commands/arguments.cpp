@@ -9,14 +9,35 @@
 namespace vantorel {
 
 Result<Arguments> Arguments::of(const CommandCall& call) {
+  if (const auto* bytes = std::get_if<Bytes>(&call.invocation.request.body)) {
+    Arguments args(call.command, nlohmann::json::object());
+    args.raw_ = bytes->data;
+    return args;
+  }
   const auto* body = std::get_if<nlohmann::json>(&call.invocation.request.body);
-  if (body == nullptr)
-    return fail("the arguments of command `" + call.command + "` must be a JSON object, not bytes");
   if (body->is_null())
     return Arguments(call.command, nlohmann::json::object());
   if (!body->is_object())
     return fail("the arguments of command `" + call.command + "` must be a JSON object");
   return Arguments(call.command, *body);
+}
+
+Error Arguments::not_bytes() const {
+  return fail("the arguments of command `" + command_ + "` must be a JSON object, not bytes");
+}
+
+Result<std::string> Arguments::required_bytes(const std::string& key) const {
+  const auto numbers = VANTOREL_TRY(required<nlohmann::json>(key));
+  if (!numbers.is_array())
+    return invalid(key, "expected an array of numbers from 0 to 255");
+  std::string bytes;
+  bytes.reserve(numbers.size());
+  for (const auto& number : numbers) {
+    if (!number.is_number_unsigned() || number.get<std::uint64_t>() > 255)
+      return invalid(key, "expected an array of numbers from 0 to 255, found " + number.dump());
+    bytes += static_cast<char>(number.get<std::uint8_t>());
+  }
+  return bytes;
 }
 
 Error Arguments::invalid(const std::string& key, const std::string& reason) const {
@@ -28,21 +49,35 @@ const nlohmann::json* Arguments::find(const std::string& key) const {
   return it == object_.end() || it->is_null() ? nullptr : &*it;
 }
 
-CommandHandler command_table(std::map<std::string, Command> commands) {
-  auto table = std::make_shared<const std::map<std::string, Command>>(std::move(commands));
-  return [table](Application& app, CommandCall&& call) {
-    const auto command = table->find(call.command);
-    if (command == table->end())
-      return false;
-    Result<nlohmann::json> outcome = fail("");
-    if (auto args = Arguments::of(call)) {
-      outcome = command->second(app, call, *args);
-    } else {
-      outcome = args.error();
+namespace {
+
+template <class Value>
+void answer(const std::function<Result<Value>(Application&, const CommandCall&,
+                                               const Arguments&)>& command,
+            Application& app, CommandCall& call) {
+  auto args = Arguments::of(call);
+  Result<Value> outcome = args ? command(app, call, *args) : Result<Value>(args.error());
+  call.invocation.reply(outcome ? command_success(std::move(*outcome))
+                                : command_failure(outcome.error().message));
+}
+
+}  // namespace
+
+CommandHandler command_table(std::map<std::string, Command> commands,
+                             std::map<std::string, BytesCommand> bytes_commands) {
+  auto json_table = std::make_shared<const std::map<std::string, Command>>(std::move(commands));
+  auto bytes_table =
+      std::make_shared<const std::map<std::string, BytesCommand>>(std::move(bytes_commands));
+  return [json_table, bytes_table](Application& app, CommandCall&& call) {
+    if (const auto command = json_table->find(call.command); command != json_table->end()) {
+      answer(command->second, app, call);
+      return true;
     }
-    call.invocation.reply(outcome ? command_success(std::move(*outcome))
-                                  : command_failure(outcome.error().message));
-    return true;
+    if (const auto command = bytes_table->find(call.command); command != bytes_table->end()) {
+      answer(command->second, app, call);
+      return true;
+    }
+    return false;
   };
 }
 

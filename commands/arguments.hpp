@@ -27,14 +27,22 @@ class Arguments {
   Arguments(std::string command, nlohmann::json object)
       : command_(std::move(command)), object_(std::move(object)) {}
 
-  // The arguments of a call: its JSON body, which must be an object, null or absent.
+  // The arguments of a call: its JSON body, which must be an object, null or absent, or raw
+  // bytes, which only commands that read raw_bytes() take.
   static Result<Arguments> of(const CommandCall& call);
 
   const std::string& command() const { return command_; }
+  // The request's body when it was raw bytes.
+  const std::optional<std::string>& raw_bytes() const { return raw_; }
+
+  // The member as bytes: a JSON array of numbers from 0 to 255.
+  Result<std::string> required_bytes(const std::string& key) const;
 
   // The member, read as T; fails when it is missing (or null) or not a T.
   template <class T>
   Result<T> required(const std::string& key) const {
+    if (raw_)
+      return not_bytes();
     const nlohmann::json* member = find(key);
     if (member == nullptr)
       return invalid(key, "command " + command_ + " missing required key " + key);
@@ -44,6 +52,8 @@ class Arguments {
   // The member, read as T; none when it is missing or null, fails when it is not a T.
   template <class T>
   Result<std::optional<T>> optional(const std::string& key) const {
+    if (raw_)
+      return not_bytes();
     const nlohmann::json* member = find(key);
     if (member == nullptr)
       return std::optional<T>();
@@ -58,6 +68,7 @@ class Arguments {
 
  private:
   const nlohmann::json* find(const std::string& key) const;
+  Error not_bytes() const;
 
   template <class T>
   Result<T> read(const std::string& key, const nlohmann::json& member) const {
@@ -86,14 +97,20 @@ class Arguments {
 
   std::string command_;
   nlohmann::json object_;
+  std::optional<std::string> raw_;
 };
 
 // One command: reads its arguments and answers a JSON value, or fails with a text.
 using Command = std::function<Result<nlohmann::json>(Application& app, const CommandCall& call,
                                                      const Arguments& args)>;
 
-// A group's command handler that answers the commands of the table: it says it lacks any
+// One command that answers raw bytes (the page receives an ArrayBuffer's worth of numbers).
+using BytesCommand = std::function<Result<Bytes>(Application& app, const CommandCall& call,
+                                                 const Arguments& args)>;
+
+// A group's command handler that answers the commands of the tables: it says it lacks any
 // other, and replies with the command's value or its failure text.
-CommandHandler command_table(std::map<std::string, Command> commands);
+CommandHandler command_table(std::map<std::string, Command> commands,
+                             std::map<std::string, BytesCommand> bytes_commands = {});
 
 }  // namespace vantorel

@@ -8,6 +8,8 @@
 #include "commands/app_group.hpp"
 #include "commands/channel_group.hpp"
 #include "commands/event_group.hpp"
+#include "commands/image_group.hpp"
+#include "commands/menu_group.hpp"
 #include "commands/opener_group.hpp"
 #include "commands/path_group.hpp"
 #include "commands/resources_group.hpp"
@@ -15,17 +17,6 @@
 #include "commands/window_group.hpp"
 
 namespace vantorel {
-namespace {
-
-CommandGroup group_without_commands(std::string name, std::optional<std::string> page_script) {
-  CommandGroup group;
-  group.name = std::move(name);
-  group.page_script = std::move(page_script);
-  return group;
-}
-
-}  // namespace
-
 std::vector<CommandGroup> builtin_command_groups() {
   std::vector<CommandGroup> groups;
   groups.push_back(path_command_group());
@@ -34,8 +25,8 @@ std::vector<CommandGroup> builtin_command_groups() {
   groups.push_back(webview_command_group());
   groups.push_back(app_command_group());
   groups.push_back(resources_command_group());
-  for (const char* name : {"image", "menu"})
-    groups.push_back(group_without_commands(name, std::nullopt));
+  groups.push_back(image_command_group());
+  groups.push_back(menu_command_group());
   return groups;
 }
 

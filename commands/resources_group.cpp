@@ -8,6 +8,22 @@
 
 namespace vantorel {
 
+std::shared_ptr<ResourceTable> table_for(Application& app, const CommandCall& call) {
+  // The web view's table lives with the view; a call that outlived it keeps its objects in the
+  // application's table, which lives as long as the application (not owned here).
+  if (auto table = app.webview_resources(call.webview_label))
+    return table;
+  return {std::shared_ptr<ResourceTable>(), &app.resources()};
+}
+
+std::shared_ptr<Resource> find_resource(Application& app, const CommandCall& call, ResourceId id) {
+  if (auto table = app.webview_resources(call.webview_label)) {
+    if (auto found = table->get(id))
+      return found;
+  }
+  return app.resources().get(id);
+}
+
 CommandGroup resources_command_group() {
   CommandGroup group;
   group.name = "resources";

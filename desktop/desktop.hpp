@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "config/window_settings.hpp"
 #include "desktop/menu_model.hpp"
 #include "desktop/page_requests.hpp"
+#include "config/rgba_image.hpp"
 
 namespace vantorel::desktop {
 
@@ -291,7 +293,20 @@ class Desktop {
   virtual std::string app_display_name() const = 0;
   // Installs the menu as the application menu; nullptr removes it.
   virtual Result<void> set_app_menu(const Menu* menu) = 0;
+  // Gives the window a menu of its own in place of the application menu; nullptr gives it the
+  // application menu back. Fails when there is no such window.
+  virtual Result<void> set_window_menu(WindowId window, const Menu* menu) = 0;
+  // Shows the menu as a pop-up over the window's web view: at the point (web view coordinates,
+  // logical points) or, without one, at the pointer. Its items report as the application
+  // menu's do. Fails when there is no such window.
+  virtual Result<void> popup_menu(WindowId window, const Menu& menu,
+                                  std::optional<Position> at) = 0;
   virtual void show_about(const AboutInfo& info) = 0;
+
+  // --- Images --------------------------------------------------------------------------------
+  // Decodes an encoded picture (PNG, JPEG, GIF, BMP, ICO and the other formats the desktop
+  // reads); fails with a text that says why. Callable from any thread.
+  virtual Result<RgbaImage> decode_image(std::string_view encoded) const = 0;
 
   // --- Opening and revealing ------------------------------------------------------------------
   // Callable from any thread. A target is always handed on as one argument, never to a shell.

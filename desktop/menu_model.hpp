@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "config/rgba_image.hpp"
+
 namespace vantorel {
 
 // The identifiers of the two submenus that the desktop lists windows and help under.
@@ -85,8 +87,19 @@ struct CheckItem {
   std::optional<Shortcut> shortcut;
 };
 
+// A plain item with a picture beside its label: pixels of its own, or a named icon of the
+// desktop's theme.
+struct IconItem {
+  std::string id;
+  std::string label;
+  bool enabled = true;
+  std::optional<Shortcut> shortcut;
+  std::optional<RgbaImage> icon;
+  std::optional<std::string> icon_name;
+};
+
 struct Submenu;
-using MenuEntry = std::variant<Submenu, PredefinedItem, PlainItem, CheckItem>;
+using MenuEntry = std::variant<Submenu, PredefinedItem, PlainItem, CheckItem, IconItem>;
 
 struct Submenu {
   std::string id;

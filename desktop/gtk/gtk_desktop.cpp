@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
 #include "desktop/gtk/guarded.hpp"
+#include "desktop/gtk/images.hpp"
 #include "desktop/gtk/launcher.hpp"
 #include "desktop/gtk/main_thread.hpp"
 #include "desktop/gtk/monitors.hpp"
@@ -72,7 +73,9 @@ GtkDesktop::~GtkDesktop() {
   *accepting_ = false;
   for (guint source : signal_sources_)
     g_source_remove(source);
+  popup_.reset();
   windows_.clear();
+  window_menus_.clear();
   menu_.reset();
   disconnect_handler(app_.get(), activate_handler_);
 }
@@ -256,8 +259,8 @@ Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions
     return !handlers_.on_close_requested || handlers_.on_close_requested(id);
   };
   events.on_destroyed = [this, id] { window_destroyed(id); };
-  windows_[id] = std::make_unique<Window>(id, options, app_.get(), menu_ ? menu_->model() : nullptr,
-                                          std::move(events));
+  windows_[id] =
+      std::make_unique<Window>(id, options, app_.get(), menu_model_for(id), std::move(events));
   return id;
 }
 
@@ -265,7 +268,10 @@ void GtkDesktop::window_destroyed(desktop::WindowId id) {
   if (handlers_.on_destroyed)
     handlers_.on_destroyed(id);
   // The Window is released later: this runs inside its own "destroy" handler.
-  post_to_main([this, id] { windows_.erase(id); });
+  post_to_main([this, id] {
+    windows_.erase(id);
+    window_menus_.erase(id);
+  });
 }
 
 void GtkDesktop::request_close(desktop::WindowId id) {
@@ -408,13 +414,74 @@ Result<void> GtkDesktop::set_app_menu(const Menu* menu) {
     next = std::make_unique<MenuBar>(app_.get(), *menu, app_display_name(),
                                      [this](const MenuActivation& a) { on_menu(a); });
   }
-  GMenuModel* model = next ? next->model() : nullptr;
-  gtk_application_set_menubar(app_.get(), model);
-  for (const auto& [id, window] : windows_)
-    window->set_menu(model);
+  gtk_application_set_menubar(app_.get(), next ? next->model() : nullptr);
   // The old menu's actions go only after nothing shows it any more.
-  menu_ = std::move(next);
+  std::swap(menu_, next);
+  for (const auto& [id, window] : windows_)
+    window->set_menu(menu_model_for(id));
   return {};
+}
+
+GMenuModel* GtkDesktop::menu_model_for(desktop::WindowId id) const {
+  if (const auto own = window_menus_.find(id); own != window_menus_.end())
+    return own->second->model();
+  return menu_ ? menu_->model() : nullptr;
+}
+
+Result<void> GtkDesktop::set_window_menu(desktop::WindowId id, const Menu* menu) {
+  if (!on_main_thread())
+    return fail("a window's menu can only be set on the main thread");
+  Window* window = find(id);
+  if (window == nullptr)
+    return fail("failed to find window");
+  std::unique_ptr<MenuBar> previous;
+  if (const auto own = window_menus_.find(id); own != window_menus_.end()) {
+    previous = std::move(own->second);
+    window_menus_.erase(own);
+  }
+  if (menu != nullptr) {
+    window_menus_[id] = std::make_unique<MenuBar>(app_.get(), *menu, app_display_name(),
+                                                  [this](const MenuActivation& a) { on_menu(a); });
+  }
+  window->set_menu(menu_model_for(id));
+  return {};
+}
+
+Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
+                                    std::optional<Position> at) {
+  if (!on_main_thread())
+    return fail("a menu can only pop up on the main thread");
+  GtkWidget* view = VANTOREL_TRY(find_webview(id))->widget();
+  GdkWindow* surface = gtk_widget_get_window(view);
+  if (surface == nullptr || !gtk_widget_get_mapped(view))
+    return fail("the window is not on show");
+  GdkRectangle rect{0, 0, 1, 1};
+  if (at) {
+    rect.x = static_cast<int>(at->x);
+    rect.y = static_cast<int>(at->y);
+    // A widget without a window of its own is placed in its parent's.
+    if (!gtk_widget_get_has_window(view)) {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(view, &allocation);
+      rect.x += allocation.x;
+      rect.y += allocation.y;
+    }
+  } else {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr)
+      return fail("there is no pointer to show the menu at");
+    gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
+  }
+  // The previous pop-up, if still open, closes as this one opens.
+  popup_.reset();
+  popup_ = std::make_unique<PopupMenu>(app_.get(), menu, app_display_name(),
+                                       [this](const MenuActivation& a) { on_menu(a); }, view, rect);
+  return {};
+}
+
+Result<RgbaImage> GtkDesktop::decode_image(std::string_view encoded) const {
+  return gtk::decode_image(encoded);
 }
 
 void GtkDesktop::show_about(const desktop::AboutInfo& info) {

@@ -69,7 +69,12 @@ class GtkDesktop final : public desktop::Desktop {
 
   std::string app_display_name() const override;
   Result<void> set_app_menu(const Menu* menu) override;
+  Result<void> set_window_menu(desktop::WindowId window, const Menu* menu) override;
+  Result<void> popup_menu(desktop::WindowId window, const Menu& menu,
+                          std::optional<Position> at) override;
   void show_about(const desktop::AboutInfo& info) override;
+
+  Result<RgbaImage> decode_image(std::string_view encoded) const override;
 
   Result<void> open_with_default(const std::string& target) override;
   Result<void> open_with_application(const std::string& target,
@@ -81,6 +86,8 @@ class GtkDesktop final : public desktop::Desktop {
   static gboolean on_signal(gpointer self) noexcept;
 
   Window* find(desktop::WindowId id) const;
+  // The model a window's menu button shows: its own menu's, else the application menu's.
+  GMenuModel* menu_model_for(desktop::WindowId id) const;
   // The window's web view; fails when either is gone.
   Result<Webview*> find_webview(desktop::WindowId id) const;
   // The window the user works in: active, shown and not minimised; null when there is none.
@@ -110,6 +117,9 @@ class GtkDesktop final : public desktop::Desktop {
   desktop::WindowId next_window_id_ = 1;
   std::map<desktop::WindowId, std::unique_ptr<Window>> windows_;
   std::unique_ptr<MenuBar> menu_;
+  // Menus that windows show in place of the application menu.
+  std::map<desktop::WindowId, std::unique_ptr<MenuBar>> window_menus_;
+  std::unique_ptr<PopupMenu> popup_;
 };
 
 }  // namespace vantorel::gtk

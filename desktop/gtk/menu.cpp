@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "desktop/gtk/guarded.hpp"
+#include "desktop/gtk/images.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -51,6 +52,17 @@ std::optional<std::string> predefined_accel(const PredefinedItem& item) {
   if (!shortcut)
     return std::nullopt;
   return accelerator_for(*shortcut);
+}
+
+// The item's picture, or its theme icon; none when it has neither.
+GObjectPtr<GIcon> icon_of(const IconItem& item) {
+  if (item.icon) {
+    if (auto pixbuf = pixbuf_from(*item.icon))
+      return GObjectPtr<GIcon>::ref(G_ICON(pixbuf.get()));
+  }
+  if (item.icon_name)
+    return GObjectPtr<GIcon>::adopt(g_themed_icon_new(item.icon_name->c_str()));
+  return {};
 }
 
 }  // namespace
@@ -123,6 +135,11 @@ void MenuBar::add_entries(GMenu* into, const std::vector<MenuEntry>& entries) {
                MenuActivation{std::nullopt, check->id}, check->enabled, check->checked,
                check->shortcut ? std::optional(accelerator_for(*check->shortcut)) : std::nullopt,
                true);
+    } else if (const auto* icon = std::get_if<IconItem>(&entry)) {
+      add_item(section.get(), strip_mnemonics(icon->label), MenuActivation{std::nullopt, icon->id},
+               icon->enabled, std::nullopt,
+               icon->shortcut ? std::optional(accelerator_for(*icon->shortcut)) : std::nullopt,
+               true, icon_of(*icon).get());
     }
   }
   flush();
@@ -130,7 +147,7 @@ void MenuBar::add_entries(GMenu* into, const std::vector<MenuEntry>& entries) {
 
 void MenuBar::add_item(GMenu* section, const std::string& label, MenuActivation activation,
                        bool enabled, std::optional<bool> checked, std::optional<std::string> accel,
-                       bool bind_accel) {
+                       bool bind_accel, GIcon* icon) {
   auto item = std::make_unique<Item>();
   item->activation = std::move(activation);
   item->action = "menu-item-" + std::to_string(next_action++);
@@ -155,6 +172,8 @@ void MenuBar::add_item(GMenu* section, const std::string& label, MenuActivation 
       g_menu_item_set_attribute(menu_item.get(), "accel", "s", accel->c_str());
     }
   }
+  if (icon != nullptr)
+    g_menu_item_set_icon(menu_item.get(), icon);
   g_menu_append_item(section, menu_item.get());
   items_.push_back(std::move(item));
 }
@@ -171,6 +190,20 @@ void MenuBar::on_action(GSimpleAction* action, GVariant*, gpointer data) noexcep
     if (item->owner->on_activate_)
       item->owner->on_activate_(item->activation);
   });
+}
+
+PopupMenu::PopupMenu(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
+                     MenuBar::Handler on_activate, GtkWidget* over, GdkRectangle at)
+    : bar_(app, menu, app_display_name, std::move(on_activate)),
+      menu_(GObjectPtr<GtkWidget>::adopt(gtk_menu_new_from_model(bar_.model()))) {
+  // Attached, the menu finds the application's actions through the widget's window.
+  gtk_menu_attach_to_widget(widget(), over, nullptr);
+  gtk_menu_popup_at_rect(widget(), gtk_widget_get_window(over), &at, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+PopupMenu::~PopupMenu() {
+  gtk_widget_destroy(menu_.get());
 }
 
 }  // namespace vantorel::gtk

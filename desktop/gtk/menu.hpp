@@ -43,7 +43,8 @@ class MenuBar {
 
   void add_entries(GMenu* into, const std::vector<MenuEntry>& entries);
   void add_item(GMenu* section, const std::string& label, MenuActivation activation, bool enabled,
-                std::optional<bool> checked, std::optional<std::string> accel, bool bind_accel);
+                std::optional<bool> checked, std::optional<std::string> accel, bool bind_accel,
+                GIcon* icon = nullptr);
   static void on_action(GSimpleAction* action, GVariant*, gpointer item) noexcept;
 
   GtkApplication* app_;
@@ -51,6 +52,24 @@ class MenuBar {
   Handler on_activate_;
   GObjectPtr<GMenu> model_;
   std::vector<std::unique_ptr<Item>> items_;
+};
+
+// A menu shown as a pop-up over a widget, at a point of that widget. Its actions live as long
+// as the object, so an item chosen as the pop-up closes still finds its action; the desktop
+// keeps the last pop-up until the next one replaces it.
+class PopupMenu {
+ public:
+  PopupMenu(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
+            MenuBar::Handler on_activate, GtkWidget* over, GdkRectangle at);
+  ~PopupMenu();
+  PopupMenu(const PopupMenu&) = delete;
+  PopupMenu& operator=(const PopupMenu&) = delete;
+
+  GtkMenu* widget() const { return GTK_MENU(menu_.get()); }
+
+ private:
+  MenuBar bar_;
+  GObjectPtr<GtkWidget> menu_;
 };
 
 // The accelerator of a shortcut on this desktop, in GTK's notation ("<Primary><Shift>z").

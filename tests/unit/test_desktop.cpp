@@ -319,6 +319,32 @@ Result<void> TestDesktop::set_app_menu(const Menu* menu) {
   return {};
 }
 
+Result<void> TestDesktop::set_window_menu(WindowId window, const Menu* menu) {
+  record("set_window_menu " + std::to_string(window) + " " + (menu != nullptr ? menu->id : "none"));
+  if (!windows_.contains(window))
+    return fail("failed to find window");
+  if (menu != nullptr) {
+    window_menus_[window] = *menu;
+  } else {
+    window_menus_.erase(window);
+  }
+  return {};
+}
+
+Result<void> TestDesktop::popup_menu(WindowId window, const Menu& menu,
+                                     std::optional<Position> at) {
+  record("popup_menu " + std::to_string(window) + " " + menu.id);
+  if (!windows_.contains(window))
+    return fail("failed to find window");
+  popups_.emplace_back(menu, at);
+  return {};
+}
+
+Result<RgbaImage> TestDesktop::decode_image(std::string_view encoded) const {
+  return fail("the test desktop decodes no images (" + std::to_string(encoded.size()) +
+              " bytes given)");
+}
+
 void TestDesktop::show_about(const desktop::AboutInfo& info) {
   record("show_about " + info.name.value_or(""));
   abouts_.push_back(info);

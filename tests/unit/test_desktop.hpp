@@ -36,6 +36,10 @@ class TestDesktop : public desktop::Desktop {
   const desktop::WindowOptions* window(desktop::WindowId window) const;
   std::vector<desktop::WindowId> windows() const;
   const std::optional<Menu>& app_menu() const { return app_menu_; }
+  // The menus given to windows of their own, by window.
+  const std::map<desktop::WindowId, Menu>& window_menus() const { return window_menus_; }
+  // Every menu shown as a pop-up, with where it was asked for.
+  const std::vector<std::pair<Menu, std::optional<Position>>>& popups() const { return popups_; }
   const std::vector<desktop::AboutInfo>& abouts() const { return abouts_; }
 
   // --- Scripting the desktop ------------------------------------------------------------------
@@ -109,7 +113,12 @@ class TestDesktop : public desktop::Desktop {
   Result<void> set_zoom(desktop::WindowId window, double zoom) override;
   std::string app_display_name() const override { return "Vantorel"; }
   Result<void> set_app_menu(const Menu* menu) override;
+  Result<void> set_window_menu(desktop::WindowId window, const Menu* menu) override;
+  Result<void> popup_menu(desktop::WindowId window, const Menu& menu,
+                          std::optional<Position> at) override;
   void show_about(const desktop::AboutInfo& info) override;
+  // Decodes nothing: images come from raw pixels in tests of the core.
+  Result<RgbaImage> decode_image(std::string_view encoded) const override;
   // Recorded as "open_with_default <target>", "open_with_application <target> with <app>" and
   // "reveal" followed by " <url>" for each item.
   Result<void> open_with_default(const std::string& target) override;
@@ -134,6 +143,8 @@ class TestDesktop : public desktop::Desktop {
   std::map<desktop::WindowId, desktop::WindowOptions> windows_;
   std::map<desktop::WindowId, desktop::WebviewOptions> webviews_;
   std::optional<Menu> app_menu_;
+  std::map<desktop::WindowId, Menu> window_menus_;
+  std::vector<std::pair<Menu, std::optional<Position>>> popups_;
   std::vector<desktop::AboutInfo> abouts_;
 };
 

@@ -1,0 +1,475 @@
+#include "commands/menu_group.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "commands/arguments.hpp"
+#include "commands/image_group.hpp"
+#include "commands/menu_nodes.hpp"
+#include "commands/resources_group.hpp"
+#include "commands/target.hpp"
+#include "shell/application.hpp"
+#include "shell/menu.hpp"
+
+namespace vantorel {
+namespace {
+
+using json = nlohmann::json;
+using Args = const Arguments&;
+using Call = const CommandCall&;
+using Node = std::shared_ptr<MenuNode>;
+
+// What the group keeps for the run. Commands and menu events both arrive on the main thread,
+// which is the only thread that touches menu nodes.
+struct MenuState {
+  std::map<std::string, std::weak_ptr<MenuNode>> by_id;  // every node pages made
+  std::weak_ptr<MenuNode> app_menu;                      // when a page's menu is the app menu
+  std::map<std::string, std::weak_ptr<MenuNode>> window_menus;  // by window label
+};
+using State = std::shared_ptr<MenuState>;
+
+json describe(const MenuNode& node) {
+  return json{{"rid", node.rid}, {"id", node.id()}, {"kind", to_string(node.kind())}};
+}
+
+Node keep(Application& app, Call call, MenuState& state, Node node) {
+  node->rid = table_for(app, call)->add(node);
+  state.by_id[node->id()] = node;
+  return node;
+}
+
+Result<Node> node_argument(Application& app, Call call, Args args, const std::string& key) {
+  return resource_argument<MenuNode>(app, call, args, key, "menu or menu item");
+}
+
+Result<Node> menu_argument(Application& app, Call call, Args args) {
+  auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
+  if (!node->holds_items()) {
+    return args.invalid("rid", "the " + std::string(to_string(node->kind())) + " `" + node->id() +
+                                   "` holds no items; only a Menu or a Submenu does");
+  }
+  return node;
+}
+
+Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKind kind,
+                       const Arguments& options);
+
+// The items a command adds: existing nodes by rid, or option objects with a `kind` to make new
+// ones. None may be a Menu (a Submenu stands inside a menu) or contain the menu they go into.
+Result<std::vector<Node>> items_argument(Application& app, Call call, MenuState& state, Args args,
+                                         const MenuNode* into) {
+  const auto list = VANTOREL_TRY(args.required<std::vector<json>>("items"));
+  std::vector<Node> items;
+  for (const auto& entry : list) {
+    Node item;
+    if (entry.is_number_unsigned()) {
+      const Arguments by_rid(args.command(), json{{"items", entry}});
+      item = VANTOREL_TRY(node_argument(app, call, by_rid, "items"));
+    } else if (entry.is_object()) {
+      const Arguments options(args.command(), entry);
+      const auto kind_name = VANTOREL_TRY(options.required<std::string>("kind"));
+      const auto kind = menu_node_kind(kind_name);
+      if (!kind)
+        return args.invalid("items", "there is no kind of menu entry `" + kind_name + "`");
+      item = VANTOREL_TRY(make_node(app, call, state, *kind, options));
+    } else {
+      return args.invalid("items", "expected the rid of an item or the options of a new one, found " +
+                                       entry.dump());
+    }
+    if (item->kind() == MenuNodeKind::Menu) {
+      return args.invalid("items", "the Menu `" + item->id() +
+                                       "` cannot stand inside another menu; make it a Submenu");
+    }
+    if (into != nullptr && contains(*item, *into)) {
+      return args.invalid("items", "the " + std::string(to_string(item->kind())) + " `" +
+                                       item->id() + "` holds `" + into->id() +
+                                       "` and cannot go into it");
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Result<AboutMetadata> about_argument(const Arguments& options) {
+  AboutMetadata about;
+  about.name = VANTOREL_TRY(options.optional<std::string>("name"));
+  about.version = VANTOREL_TRY(options.optional<std::string>("version"));
+  about.short_version = VANTOREL_TRY(options.optional<std::string>("shortVersion"));
+  about.authors = VANTOREL_TRY(options.optional<std::vector<std::string>>("authors"));
+  about.comments = VANTOREL_TRY(options.optional<std::string>("comments"));
+  about.copyright = VANTOREL_TRY(options.optional<std::string>("copyright"));
+  about.license = VANTOREL_TRY(options.optional<std::string>("license"));
+  about.website = VANTOREL_TRY(options.optional<std::string>("website"));
+  about.website_label = VANTOREL_TRY(options.optional<std::string>("websiteLabel"));
+  about.credits = VANTOREL_TRY(options.optional<std::string>("credits"));
+  return about;
+}
+
+Result<void> set_icon(Application& app, Call call, MenuNode& node, const Arguments& options) {
+  const auto image = VANTOREL_TRY(options.optional<ResourceId>("icon"));
+  const auto name = VANTOREL_TRY(options.optional<std::string>("iconName"));
+  node.icon.reset();
+  node.icon_name = name;
+  if (image) {
+    const auto found = VANTOREL_TRY(resource_argument<ImageResource>(app, call, options, "icon", "image"));
+    node.icon = found->image();
+  }
+  return {};
+}
+
+Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKind kind,
+                       const Arguments& options) {
+  auto id = VANTOREL_TRY(options.optional<std::string>("id")).value_or(next_menu_id());
+  if (const auto taken = state.by_id.find(id); taken != state.by_id.end() && !taken->second.expired())
+    return options.invalid("id", "a menu or menu item with the id `" + id + "` already exists");
+  auto node = std::make_shared<MenuNode>(kind, std::move(id));
+  if (const auto text = VANTOREL_TRY(options.optional<std::string>("text"))) {
+    if (kind == MenuNodeKind::Menu)
+      return options.invalid("text", "a Menu has no text; its Submenus have titles");
+    node->text = *text;
+    node->has_text = true;
+  }
+  node->enabled = VANTOREL_TRY(options.optional<bool>("enabled")).value_or(true);
+  if (const auto checked = VANTOREL_TRY(options.optional<bool>("checked"))) {
+    if (kind != MenuNodeKind::Check)
+      return options.invalid("checked", "only a Check item has a check mark");
+    node->checked = *checked;
+  }
+  if (const auto accelerator = VANTOREL_TRY(options.optional<std::string>("accelerator"))) {
+    auto shortcut = parse_accelerator(*accelerator);
+    if (!shortcut)
+      return options.invalid("accelerator", shortcut.error().message);
+    node->accelerator = std::move(*shortcut);
+  }
+  if (kind == MenuNodeKind::Predefined) {
+    const auto item = VANTOREL_TRY(options.required<std::string>("item"));
+    const auto predefined = predefined_kind(item);
+    if (!predefined)
+      return options.invalid("item", "there is no predefined item `" + item + "`");
+    node->predefined = *predefined;
+    if (const auto about = VANTOREL_TRY(options.optional<json>("about"))) {
+      if (*predefined != PredefinedKind::About || !about->is_object())
+        return options.invalid("about", "only an About item takes an object of About details");
+      node->about = VANTOREL_TRY(about_argument(Arguments(options.command(), *about)));
+    }
+  }
+  if (kind == MenuNodeKind::Icon)
+    VANTOREL_TRY(set_icon(app, call, *node, options));
+  if (VANTOREL_TRY(options.optional<json>("items"))) {
+    if (!node->holds_items())
+      return options.invalid("items", "only a Menu or a Submenu holds items");
+    node->items = VANTOREL_TRY(items_argument(app, call, state, options, nullptr));
+  }
+  return keep(app, call, state, std::move(node));
+}
+
+// Shows the menus pages made again wherever they stand, after a change to one of their nodes.
+void show_changes(Application& app, MenuState& state) {
+  if (const auto menu = state.app_menu.lock()) {
+    Menu shown = snapshot(*menu);
+    app.menus().stash(shown);
+    (void)app.app_menu().take();
+    app.app_menu().put(shown);
+    if (auto installed = app.desktop().set_app_menu(&shown); !installed)
+      log::warn("the changed application menu cannot be shown: " + installed.error().message);
+  }
+  for (auto it = state.window_menus.begin(); it != state.window_menus.end();) {
+    const auto menu = it->second.lock();
+    const auto window = app.window_id(it->first);
+    if (!menu || !window) {
+      it = state.window_menus.erase(it);
+      continue;
+    }
+    const Menu shown = snapshot(*menu);
+    app.menus().stash(shown);
+    (void)app.desktop().set_window_menu(*window, &shown);
+    ++it;
+  }
+}
+
+Command changing(State state, std::function<Result<json>(Application&, Call, Args, Node)> change) {
+  return [state, change = std::move(change)](Application& app, Call call, Args args) -> Result<json> {
+    auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
+    auto result = VANTOREL_TRY(change(app, call, args, std::move(node)));
+    show_changes(app, *state);
+    return result;
+  };
+}
+
+Command reading(std::function<Result<json>(Application&, Args, const MenuNode&)> read) {
+  return [read = std::move(read)](Application& app, Call call, Args args) -> Result<json> {
+    const auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
+    return read(app, args, *node);
+  };
+}
+
+// Where a pop-up goes: {x, y} in the web view, in logical points.
+Result<std::optional<Position>> position_argument(Args args) {
+  const auto at = VANTOREL_TRY(args.optional<json>("at"));
+  if (!at)
+    return std::optional<Position>();
+  const auto x = at->is_object() ? at->find("x") : at->end();
+  const auto y = at->is_object() ? at->find("y") : at->end();
+  if (x == at->end() || y == at->end() || !x->is_number() || !y->is_number())
+    return args.invalid("at", "expected {\"x\": number, \"y\": number}, found " + at->dump());
+  return std::optional<Position>(Position{x->get<double>(), y->get<double>()});
+}
+
+Result<void> only(Args args, const MenuNode& node, std::initializer_list<MenuNodeKind> kinds,
+                  const std::string& what) {
+  for (const auto kind : kinds) {
+    if (node.kind() == kind)
+      return {};
+  }
+  return args.invalid("rid", "the " + std::string(to_string(node.kind())) + " `" + node.id() +
+                                 "` has no " + what);
+}
+
+// Adds items at the position, or fails leaving the menu as it was.
+Command adding(State state, std::function<Result<std::size_t>(Args, const MenuNode&)> position) {
+  return [state, position = std::move(position)](Application& app, Call call,
+                                                 Args args) -> Result<json> {
+    auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+    const std::size_t at = VANTOREL_TRY(position(args, *menu));
+    auto items = VANTOREL_TRY(items_argument(app, call, *state, args, menu.get()));
+    menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(),
+                       items.end());
+    show_changes(app, *state);
+    return json(nullptr);
+  };
+}
+
+json previous_menu(const MenuState& state, const std::optional<Menu>& previous) {
+  if (!previous)
+    return nullptr;
+  if (const auto it = state.by_id.find(previous->id); it != state.by_id.end()) {
+    if (const auto node = it->second.lock())
+      return describe(*node);
+  }
+  // The shell's own menu: pages hold no rid of it.
+  return json{{"rid", nullptr}, {"id", previous->id}, {"kind", "Menu"}};
+}
+
+Result<json> set_as_app_menu(Application& app, MenuState& state, const Node& menu) {
+  Menu shown = snapshot(*menu);
+  const RunOnMain run_on_main = [&app](std::function<void()> job) -> Result<void> {
+    app.run_on_main(std::move(job));
+    return {};
+  };
+  auto& desktop = app.desktop();
+  const auto previous = VANTOREL_TRY(replace_app_menu(
+      app.menus(), app.app_menu(), std::move(shown), run_on_main,
+      [&desktop](const Menu& m) { return desktop.set_app_menu(&m); },
+      [&desktop] { (void)desktop.set_app_menu(nullptr); }));
+  json answer = previous_menu(state, previous);
+  state.app_menu = menu;
+  return answer;
+}
+
+}  // namespace
+
+CommandGroup menu_command_group() {
+  auto state = std::make_shared<MenuState>();
+  CommandGroup group;
+  group.name = "menu";
+  group.on_event = [state](Application& app, const LifecycleEvent& event) {
+    const auto* chosen = std::get_if<MenuEvent>(&event);
+    if (chosen == nullptr)
+      return;
+    const auto it = state->by_id.find(chosen->item_id);
+    const auto node = it != state->by_id.end() ? it->second.lock() : nullptr;
+    if (!node)
+      return;  // an item of the shell's own menu
+    if (node->kind() == MenuNodeKind::Check) {
+      node->checked = !node->checked;
+      show_changes(app, *state);
+    }
+    app.emit_event(std::string(kMenuEvent), json{{"id", node->id()}}, std::nullopt);
+  };
+  group.on_command = command_table({
+      {"new",
+       [state](Application& app, Call call, Args args) -> Result<json> {
+         const auto kind_name = VANTOREL_TRY(args.required<std::string>("kind"));
+         const auto kind = menu_node_kind(kind_name);
+         if (!kind)
+           return args.invalid("kind", "there is no kind of menu entry `" + kind_name + "`");
+         const auto options = VANTOREL_TRY(args.optional<json>("options")).value_or(json::object());
+         if (!options.is_object())
+           return args.invalid("options", "expected an object, found " + options.dump());
+         const auto node =
+             VANTOREL_TRY(make_node(app, call, *state, *kind, Arguments(args.command(), options)));
+         return describe(*node);
+       }},
+      {"create_default",
+       [state](Application& app, Call call, Args) -> Result<json> {
+         const auto& context = app.context();
+         const Menu built = VANTOREL_TRY(build_default_menu(context.identity, context.settings));
+         // The shell's identifiers for the Window and Help submenus are its own; a page's copy
+         // takes fresh ones so that both menus can exist at once.
+         Menu copy = built;
+         copy.id = next_menu_id();
+         for (auto& entry : copy.entries) {
+           if (auto* submenu = std::get_if<Submenu>(&entry);
+               submenu != nullptr && (submenu->id == kWindowSubmenuId || submenu->id == kHelpSubmenuId))
+             submenu->id = next_menu_id();
+         }
+         const auto root = nodes_of(copy, [&](const Node& node) { keep(app, call, *state, node); });
+         return describe(*root);
+       }},
+      {"append", adding(state, [](Args, const MenuNode& menu) -> Result<std::size_t> {
+         return menu.items.size();
+       })},
+      {"prepend", adding(state, [](Args, const MenuNode&) -> Result<std::size_t> { return 0; })},
+      {"insert", adding(state, [](Args args, const MenuNode& menu) -> Result<std::size_t> {
+         const auto position = VANTOREL_TRY(args.required<std::size_t>("position"));
+         if (position > menu.items.size()) {
+           return args.invalid("position", "the menu has " + std::to_string(menu.items.size()) +
+                                               " items; items go in at 0 to that number");
+         }
+         return position;
+       })},
+      {"remove",
+       [state](Application& app, Call call, Args args) -> Result<json> {
+         auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         const auto item = VANTOREL_TRY(node_argument(app, call, args, "item"));
+         const auto found = std::find(menu->items.begin(), menu->items.end(), item);
+         if (found == menu->items.end())
+           return args.invalid("item", "`" + item->id() + "` is not an item of `" + menu->id() + "`");
+         menu->items.erase(found);
+         show_changes(app, *state);
+         return json(nullptr);
+       }},
+      {"remove_at",
+       [state](Application& app, Call call, Args args) -> Result<json> {
+         auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         const auto position = VANTOREL_TRY(args.required<std::size_t>("position"));
+         if (position >= menu->items.size())
+           return json(nullptr);
+         const Node removed = menu->items[position];
+         menu->items.erase(menu->items.begin() + static_cast<std::ptrdiff_t>(position));
+         show_changes(app, *state);
+         return describe(*removed);
+       }},
+      {"items",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         json list = json::array();
+         for (const auto& item : menu->items)
+           list.push_back(describe(*item));
+         return list;
+       }},
+      {"get",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         const auto id = VANTOREL_TRY(args.required<std::string>("id"));
+         const auto found = find_below(*menu, id);
+         return found ? describe(*found) : json(nullptr);
+       }},
+      {"popup",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         const auto target = VANTOREL_TRY(target_window(app, call, args));
+         const auto at = VANTOREL_TRY(position_argument(args));
+         const Menu shown = snapshot(*menu);
+         // Stashed, so that an About item in it is found when chosen.
+         app.menus().stash(shown);
+         VANTOREL_TRY(app.desktop().popup_menu(target.id, shown, at));
+         return json(nullptr);
+       }},
+      {"set_as_app_menu",
+       [state](Application& app, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         if (menu->kind() != MenuNodeKind::Menu)
+           return args.invalid("rid", "only a Menu can be the application menu, not a Submenu");
+         return set_as_app_menu(app, *state, menu);
+       }},
+      {"set_as_window_menu",
+       [state](Application& app, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+         if (menu->kind() != MenuNodeKind::Menu)
+           return args.invalid("rid", "only a Menu can be a window's menu, not a Submenu");
+         const auto target = VANTOREL_TRY(target_window(app, call, args));
+         const Menu shown = snapshot(*menu);
+         app.menus().stash(shown);
+         VANTOREL_TRY(app.desktop().set_window_menu(target.id, &shown));
+         const auto before = state->window_menus[target.label].lock();
+         state->window_menus[target.label] = menu;
+         return before ? describe(*before) : json(nullptr);
+       }},
+      // The desktop's own Windows and Help menus exist on macOS only; here they succeed and
+      // change nothing.
+      {"set_as_windows_menu_for_nsapp",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         VANTOREL_TRY(menu_argument(app, call, args));
+         return json(nullptr);
+       }},
+      {"set_as_help_menu_for_nsapp",
+       [](Application& app, Call call, Args args) -> Result<json> {
+         VANTOREL_TRY(menu_argument(app, call, args));
+         return json(nullptr);
+       }},
+      {"text", reading([](Application& app, Args args, const MenuNode& node) -> Result<json> {
+         if (node.kind() == MenuNodeKind::Menu)
+           return args.invalid("rid", "a Menu has no text");
+         if (node.kind() == MenuNodeKind::Predefined && !node.has_text) {
+           PredefinedItem item;
+           item.kind = node.predefined;
+           return json(display_label(item, app.desktop().app_display_name()));
+         }
+         return json(node.text);
+       })},
+      {"set_text", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
+         if (node->kind() == MenuNodeKind::Menu)
+           return args.invalid("rid", "a Menu has no text");
+         node->text = VANTOREL_TRY(args.required<std::string>("text"));
+         node->has_text = true;
+         return json(nullptr);
+       })},
+      {"is_enabled", reading([](Application&, Args, const MenuNode& node) -> Result<json> {
+         return json(node.enabled);
+       })},
+      {"set_enabled", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
+         node->enabled = VANTOREL_TRY(args.required<bool>("enabled"));
+         return json(nullptr);
+       })},
+      {"is_checked", reading([](Application&, Args args, const MenuNode& node) -> Result<json> {
+         VANTOREL_TRY(only(args, node, {MenuNodeKind::Check}, "check mark"));
+         return json(node.checked);
+       })},
+      {"set_checked", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
+         VANTOREL_TRY(only(args, *node, {MenuNodeKind::Check}, "check mark"));
+         node->checked = VANTOREL_TRY(args.required<bool>("checked"));
+         return json(nullptr);
+       })},
+      {"set_accelerator",
+       changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
+         VANTOREL_TRY(only(args, *node,
+                           {MenuNodeKind::MenuItem, MenuNodeKind::Check, MenuNodeKind::Icon},
+                           "accelerator"));
+         const auto text = VANTOREL_TRY(args.optional<std::string>("accelerator"));
+         if (!text) {
+           node->accelerator.reset();
+           return json(nullptr);
+         }
+         auto shortcut = parse_accelerator(*text);
+         if (!shortcut)
+           return args.invalid("accelerator", shortcut.error().message);
+         node->accelerator = std::move(*shortcut);
+         return json(nullptr);
+       })},
+      {"set_icon", changing(state, [](Application& app, Call call, Args args, Node node) -> Result<json> {
+         VANTOREL_TRY(only(args, *node, {MenuNodeKind::Icon}, "icon"));
+         VANTOREL_TRY(set_icon(app, call, *node, args));
+         return json(nullptr);
+       })},
+  });
+  return group;
+}
+
+}  // namespace vantorel
