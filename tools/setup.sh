@@ -15,7 +15,7 @@ packages=(
   # and text.
   adwaita-icon-theme fonts-dejavu-core
   # Unit tests and benchmarks.
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # End-to-end tests: a display, a session bus, window inspection, a test panel server.
   # (xwd for screenshots, gdbus to read what the app publishes on the session bus).
   xvfb xauth dbus dbus-x11 x11-utils x11-apps xdotool libglib2.0-bin python3 python3-pytest

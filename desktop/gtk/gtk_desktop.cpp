@@ -455,6 +455,10 @@ Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
   GdkWindow* surface = gtk_widget_get_window(view);
   if (surface == nullptr || !gtk_widget_get_mapped(view))
     return fail("the window is not on show");
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr)
+    return fail("there is no pointer to show the menu with");
   GdkRectangle rect{0, 0, 1, 1};
   if (at) {
     rect.x = static_cast<int>(at->x);
@@ -467,16 +471,13 @@ Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
       rect.y += allocation.y;
     }
   } else {
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr)
-      return fail("there is no pointer to show the menu at");
     gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
   }
   // The previous pop-up, if still open, closes as this one opens.
   popup_.reset();
   popup_ = std::make_unique<PopupMenu>(app_.get(), menu, app_display_name(),
-                                       [this](const MenuActivation& a) { on_menu(a); }, view, rect);
+                                       [this](const MenuActivation& a) { on_menu(a); }, view,
+                                       pointer, rect);
   return {};
 }
 

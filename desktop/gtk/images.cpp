@@ -6,12 +6,13 @@
 namespace vantorel::gtk {
 namespace {
 
-// Refuses a picture whose declared size is too large before any pixel memory is taken.
+// Refuses a picture whose declared size is too large before any pixel memory is taken: the
+// loaders give up on a picture asked to be scaled to nothing.
 void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer refused) noexcept {
   const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   if (pixels > kMaxDecodedPixels) {
     *static_cast<bool*>(refused) = true;
-    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
 }
 

@@ -193,13 +193,23 @@ void MenuBar::on_action(GSimpleAction* action, GVariant*, gpointer data) noexcep
 }
 
 PopupMenu::PopupMenu(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
-                     MenuBar::Handler on_activate, GtkWidget* over, GdkRectangle at)
+                     MenuBar::Handler on_activate, GtkWidget* over, GdkDevice* pointer,
+                     GdkRectangle at)
     : bar_(app, menu, app_display_name, std::move(on_activate)),
       menu_(GObjectPtr<GtkWidget>::adopt(gtk_menu_new_from_model(bar_.model()))) {
   // Attached, the menu finds the application's actions through the widget's window.
   gtk_menu_attach_to_widget(widget(), over, nullptr);
-  gtk_menu_popup_at_rect(widget(), gtk_widget_get_window(over), &at, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  // A page asks for its pop-up after the click that led to it is over, so the menu gets a press
+  // of its own to take the pointer with.
+  GdkWindow* surface = gtk_widget_get_window(over);
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(surface));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(trigger, pointer);
+  gtk_menu_popup_at_rect(widget(), surface, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         trigger);
+  gdk_event_free(trigger);
 }
 
 PopupMenu::~PopupMenu() {

@@ -54,13 +54,14 @@ class MenuBar {
   std::vector<std::unique_ptr<Item>> items_;
 };
 
-// A menu shown as a pop-up over a widget, at a point of that widget. Its actions live as long
+// A menu shown as a pop-up over a widget, at a point of that widget's window, worked with the
+// pointer device. Its actions live as long
 // as the object, so an item chosen as the pop-up closes still finds its action; the desktop
 // keeps the last pop-up until the next one replaces it.
 class PopupMenu {
  public:
   PopupMenu(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
-            MenuBar::Handler on_activate, GtkWidget* over, GdkRectangle at);
+            MenuBar::Handler on_activate, GtkWidget* over, GdkDevice* pointer, GdkRectangle at);
   ~PopupMenu();
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
