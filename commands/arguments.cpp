@@ -52,9 +52,9 @@ const nlohmann::json* Arguments::find(const std::string& key) const {
 namespace {
 
 template <class Value>
-void answer(const std::function<Result<Value>(Application&, const CommandCall&,
-                                               const Arguments&)>& command,
-            Application& app, CommandCall& call) {
+void answer(
+    const std::function<Result<Value>(Application&, const CommandCall&, const Arguments&)>& command,
+    Application& app, CommandCall& call) {
   auto args = Arguments::of(call);
   Result<Value> outcome = args ? command(app, call, *args) : Result<Value>(args.error());
   call.invocation.reply(outcome ? command_success(std::move(*outcome))

@@ -105,8 +105,8 @@ using Command = std::function<Result<nlohmann::json>(Application& app, const Com
                                                      const Arguments& args)>;
 
 // One command that answers raw bytes (the page receives an ArrayBuffer's worth of numbers).
-using BytesCommand = std::function<Result<Bytes>(Application& app, const CommandCall& call,
-                                                 const Arguments& args)>;
+using BytesCommand =
+    std::function<Result<Bytes>(Application& app, const CommandCall& call, const Arguments& args)>;
 
 // A group's command handler that answers the commands of the tables: it says it lacks any
 // other, and replies with the command's value or its failure text.

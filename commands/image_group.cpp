@@ -68,7 +68,8 @@ CommandGroup image_command_group() {
              image.width = VANTOREL_TRY(args.required<std::uint32_t>("width"));
              image.height = VANTOREL_TRY(args.required<std::uint32_t>("height"));
              if (image.width == 0 || image.height == 0)
-               return args.invalid(image.width == 0 ? "width" : "height", "an image has at least one pixel");
+               return args.invalid(image.width == 0 ? "width" : "height",
+                                   "an image has at least one pixel");
              const std::uint64_t expected = std::uint64_t{image.width} * image.height * 4;
              if (image.pixels.size() != expected) {
                return args.invalid("rgba", "expected " + std::to_string(expected) +

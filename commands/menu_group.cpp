@@ -79,8 +79,9 @@ Result<std::vector<Node>> items_argument(Application& app, Call call, MenuState&
         return args.invalid("items", "there is no kind of menu entry `" + kind_name + "`");
       item = VANTOREL_TRY(make_node(app, call, state, *kind, options));
     } else {
-      return args.invalid("items", "expected the rid of an item or the options of a new one, found " +
-                                       entry.dump());
+      return args.invalid(
+          "items",
+          "expected the rid of an item or the options of a new one, found " + entry.dump());
     }
     if (item->kind() == MenuNodeKind::Menu) {
       return args.invalid("items", "the Menu `" + item->id() +
@@ -117,7 +118,8 @@ Result<void> set_icon(Application& app, Call call, MenuNode& node, const Argumen
   node.icon.reset();
   node.icon_name = name;
   if (image) {
-    const auto found = VANTOREL_TRY(resource_argument<ImageResource>(app, call, options, "icon", "image"));
+    const auto found =
+        VANTOREL_TRY(resource_argument<ImageResource>(app, call, options, "icon", "image"));
     node.icon = found->image();
   }
   return {};
@@ -126,7 +128,8 @@ Result<void> set_icon(Application& app, Call call, MenuNode& node, const Argumen
 Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKind kind,
                        const Arguments& options) {
   auto id = VANTOREL_TRY(options.optional<std::string>("id")).value_or(next_menu_id());
-  if (const auto taken = state.by_id.find(id); taken != state.by_id.end() && !taken->second.expired())
+  if (const auto taken = state.by_id.find(id);
+      taken != state.by_id.end() && !taken->second.expired())
     return options.invalid("id", "a menu or menu item with the id `" + id + "` already exists");
   auto node = std::make_shared<MenuNode>(kind, std::move(id));
   if (const auto text = VANTOREL_TRY(options.optional<std::string>("text"))) {
@@ -194,12 +197,13 @@ void show_changes(Application& app, MenuState& state) {
 }
 
 Command changing(State state, std::function<Result<json>(Application&, Call, Args, Node)> change) {
-  return [state, change = std::move(change)](Application& app, Call call, Args args) -> Result<json> {
-    auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
-    auto result = VANTOREL_TRY(change(app, call, args, std::move(node)));
-    show_changes(app, *state);
-    return result;
-  };
+  return
+      [state, change = std::move(change)](Application& app, Call call, Args args) -> Result<json> {
+        auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
+        auto result = VANTOREL_TRY(change(app, call, args, std::move(node)));
+        show_changes(app, *state);
+        return result;
+      };
 }
 
 Command reading(std::function<Result<json>(Application&, Args, const MenuNode&)> read) {
@@ -227,8 +231,8 @@ Result<void> only(Args args, const MenuNode& node, std::initializer_list<MenuNod
     if (node.kind() == kind)
       return {};
   }
-  return args.invalid("rid", "the " + std::string(to_string(node.kind())) + " `" + node.id() +
-                                 "` has no " + what);
+  return args.invalid(
+      "rid", "the " + std::string(to_string(node.kind())) + " `" + node.id() + "` has no " + what);
 }
 
 // Adds items at the position, or fails leaving the menu as it was.
@@ -316,31 +320,36 @@ CommandGroup menu_command_group() {
          copy.id = next_menu_id();
          for (auto& entry : copy.entries) {
            if (auto* submenu = std::get_if<Submenu>(&entry);
-               submenu != nullptr && (submenu->id == kWindowSubmenuId || submenu->id == kHelpSubmenuId))
+               submenu != nullptr &&
+               (submenu->id == kWindowSubmenuId || submenu->id == kHelpSubmenuId))
              submenu->id = next_menu_id();
          }
          const auto root = nodes_of(copy, [&](const Node& node) { keep(app, call, *state, node); });
          return describe(*root);
        }},
-      {"append", adding(state, [](Args, const MenuNode& menu) -> Result<std::size_t> {
-         return menu.items.size();
-       })},
+      {"append",
+       adding(state,
+              [](Args, const MenuNode& menu) -> Result<std::size_t> { return menu.items.size(); })},
       {"prepend", adding(state, [](Args, const MenuNode&) -> Result<std::size_t> { return 0; })},
-      {"insert", adding(state, [](Args args, const MenuNode& menu) -> Result<std::size_t> {
-         const auto position = VANTOREL_TRY(args.required<std::size_t>("position"));
-         if (position > menu.items.size()) {
-           return args.invalid("position", "the menu has " + std::to_string(menu.items.size()) +
-                                               " items; items go in at 0 to that number");
-         }
-         return position;
-       })},
+      {"insert", adding(state,
+                        [](Args args, const MenuNode& menu) -> Result<std::size_t> {
+                          const auto position =
+                              VANTOREL_TRY(args.required<std::size_t>("position"));
+                          if (position > menu.items.size()) {
+                            return args.invalid(
+                                "position", "the menu has " + std::to_string(menu.items.size()) +
+                                                " items; items go in at 0 to that number");
+                          }
+                          return position;
+                        })},
       {"remove",
        [state](Application& app, Call call, Args args) -> Result<json> {
          auto menu = VANTOREL_TRY(menu_argument(app, call, args));
          const auto item = VANTOREL_TRY(node_argument(app, call, args, "item"));
          const auto found = std::find(menu->items.begin(), menu->items.end(), item);
          if (found == menu->items.end())
-           return args.invalid("item", "`" + item->id() + "` is not an item of `" + menu->id() + "`");
+           return args.invalid("item",
+                               "`" + item->id() + "` is not an item of `" + menu->id() + "`");
          menu->items.erase(found);
          show_changes(app, *state);
          return json(nullptr);
@@ -424,50 +433,57 @@ CommandGroup menu_command_group() {
          }
          return json(node.text);
        })},
-      {"set_text", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
-         if (node->kind() == MenuNodeKind::Menu)
-           return args.invalid("rid", "a Menu has no text");
-         node->text = VANTOREL_TRY(args.required<std::string>("text"));
-         node->has_text = true;
-         return json(nullptr);
-       })},
+      {"set_text", changing(state,
+                            [](Application&, Call, Args args, Node node) -> Result<json> {
+                              if (node->kind() == MenuNodeKind::Menu)
+                                return args.invalid("rid", "a Menu has no text");
+                              node->text = VANTOREL_TRY(args.required<std::string>("text"));
+                              node->has_text = true;
+                              return json(nullptr);
+                            })},
       {"is_enabled", reading([](Application&, Args, const MenuNode& node) -> Result<json> {
          return json(node.enabled);
        })},
-      {"set_enabled", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
-         node->enabled = VANTOREL_TRY(args.required<bool>("enabled"));
-         return json(nullptr);
-       })},
+      {"set_enabled", changing(state,
+                               [](Application&, Call, Args args, Node node) -> Result<json> {
+                                 node->enabled = VANTOREL_TRY(args.required<bool>("enabled"));
+                                 return json(nullptr);
+                               })},
       {"is_checked", reading([](Application&, Args args, const MenuNode& node) -> Result<json> {
          VANTOREL_TRY(only(args, node, {MenuNodeKind::Check}, "check mark"));
          return json(node.checked);
        })},
-      {"set_checked", changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
-         VANTOREL_TRY(only(args, *node, {MenuNodeKind::Check}, "check mark"));
-         node->checked = VANTOREL_TRY(args.required<bool>("checked"));
-         return json(nullptr);
-       })},
-      {"set_accelerator",
-       changing(state, [](Application&, Call, Args args, Node node) -> Result<json> {
-         VANTOREL_TRY(only(args, *node,
-                           {MenuNodeKind::MenuItem, MenuNodeKind::Check, MenuNodeKind::Icon},
-                           "accelerator"));
-         const auto text = VANTOREL_TRY(args.optional<std::string>("accelerator"));
-         if (!text) {
-           node->accelerator.reset();
-           return json(nullptr);
-         }
-         auto shortcut = parse_accelerator(*text);
-         if (!shortcut)
-           return args.invalid("accelerator", shortcut.error().message);
-         node->accelerator = std::move(*shortcut);
-         return json(nullptr);
-       })},
-      {"set_icon", changing(state, [](Application& app, Call call, Args args, Node node) -> Result<json> {
-         VANTOREL_TRY(only(args, *node, {MenuNodeKind::Icon}, "icon"));
-         VANTOREL_TRY(set_icon(app, call, *node, args));
-         return json(nullptr);
-       })},
+      {"set_checked", changing(state,
+                               [](Application&, Call, Args args, Node node) -> Result<json> {
+                                 VANTOREL_TRY(
+                                     only(args, *node, {MenuNodeKind::Check}, "check mark"));
+                                 node->checked = VANTOREL_TRY(args.required<bool>("checked"));
+                                 return json(nullptr);
+                               })},
+      {"set_accelerator", changing(state,
+                                   [](Application&, Call, Args args, Node node) -> Result<json> {
+                                     VANTOREL_TRY(only(args, *node,
+                                                       {MenuNodeKind::MenuItem, MenuNodeKind::Check,
+                                                        MenuNodeKind::Icon},
+                                                       "accelerator"));
+                                     const auto text =
+                                         VANTOREL_TRY(args.optional<std::string>("accelerator"));
+                                     if (!text) {
+                                       node->accelerator.reset();
+                                       return json(nullptr);
+                                     }
+                                     auto shortcut = parse_accelerator(*text);
+                                     if (!shortcut)
+                                       return args.invalid("accelerator", shortcut.error().message);
+                                     node->accelerator = std::move(*shortcut);
+                                     return json(nullptr);
+                                   })},
+      {"set_icon", changing(state,
+                            [](Application& app, Call call, Args args, Node node) -> Result<json> {
+                              VANTOREL_TRY(only(args, *node, {MenuNodeKind::Icon}, "icon"));
+                              VANTOREL_TRY(set_icon(app, call, *node, args));
+                              return json(nullptr);
+                            })},
   });
   return group;
 }

@@ -68,8 +68,8 @@ MenuEntry entry_of(const MenuNode& node) {
       return submenu;
     }
     case MenuNodeKind::Predefined: {
-      PredefinedItem item{node.id(), node.predefined, std::nullopt, node.accelerator,
-                          node.enabled, node.about};
+      PredefinedItem item{node.id(),        node.predefined, std::nullopt,
+                          node.accelerator, node.enabled,    node.about};
       if (node.has_text)
         item.label = node.text;
       return item;
@@ -79,14 +79,14 @@ MenuEntry entry_of(const MenuNode& node) {
     case MenuNodeKind::Check:
       return CheckItem{node.id(), node.text, node.enabled, node.checked, node.accelerator};
     case MenuNodeKind::Icon:
-      return IconItem{node.id(),        node.text, node.enabled, node.accelerator, node.icon,
-                      node.icon_name};
+      return IconItem{node.id(),        node.text, node.enabled,
+                      node.accelerator, node.icon, node.icon_name};
   }
   return PlainItem{node.id(), node.text, node.enabled, node.accelerator};
 }
 
-std::shared_ptr<MenuNode> node_of(const MenuEntry& entry,
-                                  const std::function<void(const std::shared_ptr<MenuNode>&)>& made) {
+std::shared_ptr<MenuNode> node_of(
+    const MenuEntry& entry, const std::function<void(const std::shared_ptr<MenuNode>&)>& made) {
   return std::visit(
       [&](const auto& e) -> std::shared_ptr<MenuNode> {
         using E = std::decay_t<decltype(e)>;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "config/rgba_image.hpp"
 #include "config/window_settings.hpp"
 #include "desktop/menu_model.hpp"
 #include "desktop/page_requests.hpp"
-#include "config/rgba_image.hpp"
 
 namespace vantorel::desktop {
 

@@ -475,9 +475,9 @@ Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
   }
   // The previous pop-up, if still open, closes as this one opens.
   popup_.reset();
-  popup_ = std::make_unique<PopupMenu>(app_.get(), menu, app_display_name(),
-                                       [this](const MenuActivation& a) { on_menu(a); }, view,
-                                       pointer, rect);
+  popup_ = std::make_unique<PopupMenu>(
+      app_.get(), menu, app_display_name(), [this](const MenuActivation& a) { on_menu(a); }, view,
+      pointer, rect);
   return {};
 }
 

@@ -66,9 +66,9 @@ GObjectPtr<GdkPixbuf> pixbuf_from(const RgbaImage& image) {
   if (image.width == 0 || image.height == 0 || image.pixels.size() != row * image.height)
     return {};
   GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-      static_cast<int>(image.height), static_cast<int>(row)));
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(row)));
   g_bytes_unref(bytes);
   return pixbuf;
 }

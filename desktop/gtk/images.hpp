@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "desktop/gtk/gobject_ptr.hpp"
 #include "config/rgba_image.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
 

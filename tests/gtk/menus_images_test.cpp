@@ -24,8 +24,8 @@ std::string encoded(const std::string& format, const std::string& pixels, int wi
   auto pixbuf = pixbuf_from(image);
   gchar* buffer = nullptr;
   gsize size = 0;
-  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, format.c_str(), nullptr,
-                                        nullptr));
+  EXPECT_TRUE(
+      gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, format.c_str(), nullptr, nullptr));
   std::string bytes(buffer, size);
   g_free(buffer);
   return bytes;
@@ -104,8 +104,8 @@ std::optional<std::string> title_bar_menu_label(GtkWidget* widget) {
     GMenuModel* section = g_menu_model_get_item_link(model, 0, G_MENU_LINK_SECTION);
     gchar* label = nullptr;
     g_menu_model_get_item_attribute(section, 0, G_MENU_ATTRIBUTE_LABEL, "s", &label);
-    std::optional<std::string> text = label != nullptr ? std::optional<std::string>(label)
-                                                       : std::nullopt;
+    std::optional<std::string> text =
+        label != nullptr ? std::optional<std::string>(label) : std::nullopt;
     g_free(label);
     g_object_unref(section);
     return text;

@@ -52,9 +52,11 @@ TEST(WebviewTools, ZoomInspectorAndPrintReachTheEngine) {
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
     ASSERT_TRUE(desktop.toggle_inspector(*id).ok());
     EXPECT_TRUE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)));
-    EXPECT_TRUE(gtk.spin_until([&] { return webkit_web_inspector_get_web_view(inspector) != nullptr; }));
+    EXPECT_TRUE(
+        gtk.spin_until([&] { return webkit_web_inspector_get_web_view(inspector) != nullptr; }));
     ASSERT_TRUE(desktop.toggle_inspector(*id).ok());
-    EXPECT_TRUE(gtk.spin_until([&] { return webkit_web_inspector_get_web_view(inspector) == nullptr; }));
+    EXPECT_TRUE(
+        gtk.spin_until([&] { return webkit_web_inspector_get_web_view(inspector) == nullptr; }));
 
     // The dialog runs a loop of its own, from a later iteration than the command's.
     ASSERT_TRUE(desktop.print(*id).ok());

@@ -76,21 +76,20 @@ struct Commands {
          {std::string(vocabulary::kErrorHeader), "2"}},
         body};
     Outcome outcome;
-    webview().scheme_handlers[1].handler("main", std::move(request),
-                                         [&](desktop::SchemeResponse response) {
-                                           bool bytes = false;
-                                           for (const auto& [name, value] : response.headers) {
-                                             if (name == vocabulary::kResponseStatusHeader)
-                                               outcome.ok = value == "ok";
-                                             if (name == "Content-Type")
-                                               bytes = value == "application/octet-stream";
-                                           }
-                                           // Raw bytes read as a JSON array of numbers.
-                                           outcome.value =
-                                               bytes ? json(std::vector<std::uint8_t>(
-                                                           response.body.begin(), response.body.end()))
-                                                     : json::parse(response.body);
-                                         });
+    webview().scheme_handlers[1].handler(
+        "main", std::move(request), [&](desktop::SchemeResponse response) {
+          bool bytes = false;
+          for (const auto& [name, value] : response.headers) {
+            if (name == vocabulary::kResponseStatusHeader)
+              outcome.ok = value == "ok";
+            if (name == "Content-Type")
+              bytes = value == "application/octet-stream";
+          }
+          // Raw bytes read as a JSON array of numbers.
+          outcome.value =
+              bytes ? json(std::vector<std::uint8_t>(response.body.begin(), response.body.end()))
+                    : json::parse(response.body);
+        });
     return outcome;
   }
   Outcome call(const std::string& group, const std::string& command, const json& args = {}) {

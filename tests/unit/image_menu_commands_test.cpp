@@ -41,28 +41,45 @@ TEST(ImageCommands, RefuseBadPixelsAndHandEncodedBytesToTheDesktop) {
   c.run([&] {
     const Outcome menu = c.call("menu", "new", {{"kind", "Menu"}});
     const std::string bad = "invalid args ";
-    expect_cases(c, {
-        {"image", "new", {{"rgba", kPixels}, {"width", 3}, {"height", 1}},
-         error(bad + "`rgba` for command `new`: expected 12 bytes (width x height x 4), found 8")},
-        {"image", "new", {{"rgba", json::array()}, {"width", 0}, {"height", 1}},
-         error(bad + "`width` for command `new`: an image has at least one pixel")},
-        {"image", "new", {{"rgba", {1, 2, 256, 4}}, {"width", 1}, {"height", 1}},
-         error(bad + "`rgba` for command `new`: expected an array of numbers from 0 to 255, "
-                     "found 256")},
-        {"image", "from_bytes", {{"bytes", "iVBORw0KGgo="}},
-         error(bad + "`bytes` for command `from_bytes`: expected an array of numbers from 0 to 255")},
-        {"image", "size", {{"rid", menu.value["rid"]}},
-         error(bad + "`rid` for command `size`: no image has the id " + menu.value["rid"].dump())},
-        {"image", "from_path", {{"path", "/nonexistent/picture.png"}},
-         error(bad + "`path` for command `from_path`: the file /nonexistent/picture.png cannot "
-                     "be read: No such file or directory")},
-    });
+    expect_cases(
+        c,
+        {
+            {"image",
+             "new",
+             {{"rgba", kPixels}, {"width", 3}, {"height", 1}},
+             error(bad +
+                   "`rgba` for command `new`: expected 12 bytes (width x height x 4), found 8")},
+            {"image",
+             "new",
+             {{"rgba", json::array()}, {"width", 0}, {"height", 1}},
+             error(bad + "`width` for command `new`: an image has at least one pixel")},
+            {"image",
+             "new",
+             {{"rgba", {1, 2, 256, 4}}, {"width", 1}, {"height", 1}},
+             error(bad + "`rgba` for command `new`: expected an array of numbers from 0 to 255, "
+                         "found 256")},
+            {"image",
+             "from_bytes",
+             {{"bytes", "iVBORw0KGgo="}},
+             error(bad +
+                   "`bytes` for command `from_bytes`: expected an array of numbers from 0 to 255")},
+            {"image",
+             "size",
+             {{"rid", menu.value["rid"]}},
+             error(bad + "`rid` for command `size`: no image has the id " +
+                   menu.value["rid"].dump())},
+            {"image",
+             "from_path",
+             {{"path", "/nonexistent/picture.png"}},
+             error(bad + "`path` for command `from_path`: the file /nonexistent/picture.png cannot "
+                         "be read: No such file or directory")},
+        });
     // Encoded pictures go to the desktop's decoder, as numbers or as a raw body.
     EXPECT_EQ(c.call("image", "from_bytes", {{"bytes", {137, 80, 78, 71}}}),
               error("the test desktop decodes no images (4 bytes given)"));
-    EXPECT_EQ(c.call("image", "from_bytes", std::string("\x89PNG\r\n", 6),
-                     "application/octet-stream"),
-              error("the test desktop decodes no images (6 bytes given)"));
+    EXPECT_EQ(
+        c.call("image", "from_bytes", std::string("\x89PNG\r\n", 6), "application/octet-stream"),
+        error("the test desktop decodes no images (6 bytes given)"));
   });
 }
 
@@ -76,10 +93,11 @@ json page_menu() {
                {"id", "file"},
                {"text", "&File"},
                {"items",
-                {{{"kind", "MenuItem"}, {"id", "open"}, {"text", "&Open"},
+                {{{"kind", "MenuItem"},
+                  {"id", "open"},
+                  {"text", "&Open"},
                   {"accelerator", "CmdOrCtrl+O"}},
-                 {{"kind", "Check"}, {"id", "autosave"}, {"text", "Auto&save"},
-                  {"checked", true}},
+                 {{"kind", "Check"}, {"id", "autosave"}, {"text", "Auto&save"}, {"checked", true}},
                  {{"kind", "Predefined"}, {"item", "Separator"}},
                  {{"kind", "Predefined"}, {"id", "copy"}, {"item", "Copy"}}}}},
               {{"kind", "Submenu"}, {"id", "help"}, {"text", "Help"}}}}}}};
@@ -121,7 +139,8 @@ TEST(MenuCommands, APagesMenuBecomesTheApplicationMenuAndFollowsItsChanges) {
     EXPECT_EQ(c.call("menu", "set_enabled", {{"rid", open_rid}, {"enabled", false}}), ok(nullptr));
     EXPECT_EQ(c.call("menu", "set_accelerator", {{"rid", open_rid}, {"accelerator", nullptr}}),
               ok(nullptr));
-    const auto& changed = std::get<PlainItem>(submenu_at(*c.shell.desktop.app_menu(), 0).entries[0]);
+    const auto& changed =
+        std::get<PlainItem>(submenu_at(*c.shell.desktop.app_menu(), 0).entries[0]);
     EXPECT_EQ(changed.label, "Open…");
     EXPECT_FALSE(changed.enabled);
     EXPECT_EQ(changed.shortcut, std::nullopt);
@@ -131,8 +150,7 @@ TEST(MenuCommands, APagesMenuBecomesTheApplicationMenuAndFollowsItsChanges) {
                       {"items", {{{"kind", "MenuItem"}, {"id", "new"}, {"text", "New"}}}},
                       {"position", 0}}),
               ok(nullptr));
-    EXPECT_EQ(c.call("menu", "remove_at", {{"rid", file_rid}, {"position", 4}})
-                  .value["id"],
+    EXPECT_EQ(c.call("menu", "remove_at", {{"rid", file_rid}, {"position", 4}}).value["id"],
               "copy");
     EXPECT_EQ(c.call("menu", "remove_at", {{"rid", file_rid}, {"position", 9}}), ok(nullptr));
     std::vector<std::string> ids;
@@ -157,17 +175,18 @@ TEST(MenuCommands, APagesMenuBecomesTheApplicationMenuAndFollowsItsChanges) {
 TEST(MenuCommands, AChosenItemReachesThePageAndACheckItemFlipsFirst) {
   Commands c;
   c.run([&] {
-    ASSERT_TRUE(c.call("event", "listen",
-                       {{"event", std::string(kMenuEvent)}, {"target", {{"kind", "Any"}}},
-                        {"handler", 9}})
-                    .ok);
+    ASSERT_TRUE(
+        c.call("event", "listen",
+               {{"event", std::string(kMenuEvent)}, {"target", {{"kind", "Any"}}}, {"handler", 9}})
+            .ok);
     const json rid = c.call("menu", "new", page_menu()).value["rid"];
     ASSERT_TRUE(c.call("menu", "set_as_app_menu", {{"rid", rid}}).ok);
     const json autosave = c.call("menu", "get", {{"rid", rid}, {"id", "autosave"}}).value["rid"];
 
     c.shell.desktop.choose_menu_item("autosave");
     EXPECT_EQ(c.call("menu", "is_checked", {{"rid", autosave}}), ok(false));
-    EXPECT_FALSE(std::get<CheckItem>(submenu_at(*c.shell.desktop.app_menu(), 0).entries[1]).checked);
+    EXPECT_FALSE(
+        std::get<CheckItem>(submenu_at(*c.shell.desktop.app_menu(), 0).entries[1]).checked);
     c.shell.desktop.choose_menu_item("open");
   });
   std::vector<std::string> heard;
@@ -185,7 +204,8 @@ TEST(MenuCommands, PopUpsAndWindowMenusGoToTheDesktop) {
   Commands c;
   c.run([&] {
     const json rid = c.call("menu", "new", page_menu()).value["rid"];
-    EXPECT_EQ(c.call("menu", "popup", {{"rid", rid}, {"at", {{"x", 10}, {"y", 20.5}}}}), ok(nullptr));
+    EXPECT_EQ(c.call("menu", "popup", {{"rid", rid}, {"at", {{"x", 10}, {"y", 20.5}}}}),
+              ok(nullptr));
     EXPECT_EQ(c.call("menu", "popup", {{"rid", rid}}), ok(nullptr));
     EXPECT_EQ(c.call("menu", "set_as_window_menu", {{"rid", rid}}), ok(nullptr));
     EXPECT_EQ(c.call("menu", "set_as_window_menu", {{"rid", rid}}).value["id"], "page");
@@ -209,46 +229,77 @@ TEST(MenuCommands, RefuseMenusThatCannotBe) {
     const json file = c.call("menu", "get", {{"rid", menu}, {"id", "file"}}).value["rid"];
     const json open = c.call("menu", "get", {{"rid", menu}, {"id", "open"}}).value["rid"];
     const std::string bad = "invalid args ";
-    expect_cases(c, {
-        {"menu", "new", {{"kind", "Tray"}},
-         error(bad + "`kind` for command `new`: there is no kind of menu entry `Tray`")},
-        {"menu", "new", {{"kind", "Predefined"}, {"options", {{"item", "Print"}}}},
-         error(bad + "`item` for command `new`: there is no predefined item `Print`")},
-        {"menu", "new", {{"kind", "MenuItem"}, {"options", {{"checked", true}}}},
-         error(bad + "`checked` for command `new`: only a Check item has a check mark")},
-        {"menu", "new", {{"kind", "MenuItem"}, {"options", {{"accelerator", "Hyper+K"}}}},
-         error(bad + "`accelerator` for command `new`: `Hyper+K` has the unknown modifier "
-                     "`Hyper`")},
-        {"menu", "new", {{"kind", "MenuItem"}, {"options", {{"accelerator", "Ctrl+F5"}}}},
-         error(bad + "`accelerator` for command `new`: `Ctrl+F5` does not end in one key: a "
-                     "letter, a digit or a punctuation mark")},
-        {"menu", "new", {{"kind", "MenuItem"}, {"options", {{"id", "open"}}}},
-         error(bad + "`id` for command `new`: a menu or menu item with the id `open` already "
-                     "exists")},
-        {"menu", "append", {{"rid", file}, {"items", {menu}}},
-         error(bad + "`items` for command `append`: the Menu `page` cannot stand inside another "
-                     "menu; make it a Submenu")},
-        {"menu", "append", {{"rid", file}, {"items", {file}}},
-         error(bad + "`items` for command `append`: the Submenu `file` holds `file` and cannot "
-                     "go into it")},
-        {"menu", "append", {{"rid", open}, {"items", json::array()}},
-         error(bad + "`rid` for command `append`: the MenuItem `open` holds no items; only a "
-                     "Menu or a Submenu does")},
-        {"menu", "insert", {{"rid", file}, {"items", json::array()}, {"position", 5}},
-         error(bad + "`position` for command `insert`: the menu has 4 items; items go in at 0 "
-                     "to that number")},
-        {"menu", "set_checked", {{"rid", open}, {"checked", true}},
-         error(bad + "`rid` for command `set_checked`: the MenuItem `open` has no check mark")},
-        {"menu", "set_as_app_menu", {{"rid", file}},
-         error(bad + "`rid` for command `set_as_app_menu`: only a Menu can be the application "
-                     "menu, not a Submenu")},
-        {"menu", "text", {{"rid", menu}}, error(bad + "`rid` for command `text`: a Menu has no text")},
-    });
+    expect_cases(
+        c,
+        {
+            {"menu",
+             "new",
+             {{"kind", "Tray"}},
+             error(bad + "`kind` for command `new`: there is no kind of menu entry `Tray`")},
+            {"menu",
+             "new",
+             {{"kind", "Predefined"}, {"options", {{"item", "Print"}}}},
+             error(bad + "`item` for command `new`: there is no predefined item `Print`")},
+            {"menu",
+             "new",
+             {{"kind", "MenuItem"}, {"options", {{"checked", true}}}},
+             error(bad + "`checked` for command `new`: only a Check item has a check mark")},
+            {"menu",
+             "new",
+             {{"kind", "MenuItem"}, {"options", {{"accelerator", "Hyper+K"}}}},
+             error(bad + "`accelerator` for command `new`: `Hyper+K` has the unknown modifier "
+                         "`Hyper`")},
+            {"menu",
+             "new",
+             {{"kind", "MenuItem"}, {"options", {{"accelerator", "Ctrl+F5"}}}},
+             error(bad + "`accelerator` for command `new`: `Ctrl+F5` does not end in one key: a "
+                         "letter, a digit or a punctuation mark")},
+            {"menu",
+             "new",
+             {{"kind", "MenuItem"}, {"options", {{"id", "open"}}}},
+             error(bad + "`id` for command `new`: a menu or menu item with the id `open` already "
+                         "exists")},
+            {"menu",
+             "append",
+             {{"rid", file}, {"items", {menu}}},
+             error(bad +
+                   "`items` for command `append`: the Menu `page` cannot stand inside another "
+                   "menu; make it a Submenu")},
+            {"menu",
+             "append",
+             {{"rid", file}, {"items", {file}}},
+             error(bad + "`items` for command `append`: the Submenu `file` holds `file` and cannot "
+                         "go into it")},
+            {"menu",
+             "append",
+             {{"rid", open}, {"items", json::array()}},
+             error(bad + "`rid` for command `append`: the MenuItem `open` holds no items; only a "
+                         "Menu or a Submenu does")},
+            {"menu",
+             "insert",
+             {{"rid", file}, {"items", json::array()}, {"position", 5}},
+             error(bad + "`position` for command `insert`: the menu has 4 items; items go in at 0 "
+                         "to that number")},
+            {"menu",
+             "set_checked",
+             {{"rid", open}, {"checked", true}},
+             error(bad + "`rid` for command `set_checked`: the MenuItem `open` has no check mark")},
+            {"menu",
+             "set_as_app_menu",
+             {{"rid", file}},
+             error(bad + "`rid` for command `set_as_app_menu`: only a Menu can be the application "
+                         "menu, not a Submenu")},
+            {"menu",
+             "text",
+             {{"rid", menu}},
+             error(bad + "`rid` for command `text`: a Menu has no text")},
+        });
     // A submenu that holds the menu it would go into is refused at any depth.
-    const json outer = c.call("menu", "new", {{"kind", "Submenu"}, {"options", {{"items", {file}}}}})
-                           .value["rid"];
-    EXPECT_THAT(c.call("menu", "append", {{"rid", file}, {"items", {outer}}}).value.get<std::string>(),
-                HasSubstr("cannot go into it"));
+    const json outer =
+        c.call("menu", "new", {{"kind", "Submenu"}, {"options", {{"items", {file}}}}}).value["rid"];
+    EXPECT_THAT(
+        c.call("menu", "append", {{"rid", file}, {"items", {outer}}}).value.get<std::string>(),
+        HasSubstr("cannot go into it"));
   });
 }
 
