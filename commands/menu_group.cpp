@@ -196,11 +196,12 @@ void show_changes(Application& app, MenuState& state) {
   }
 }
 
-Command changing(State state, std::function<Result<json>(Application&, Call, Args, Node)> change) {
+Command changing(const State& state,
+                 std::function<Result<json>(Application&, Call, Args, MenuNode&)> change) {
   return
       [state, change = std::move(change)](Application& app, Call call, Args args) -> Result<json> {
         auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
-        auto result = VANTOREL_TRY(change(app, call, args, std::move(node)));
+        auto result = VANTOREL_TRY(change(app, call, args, *node));
         show_changes(app, *state);
         return result;
       };
@@ -236,7 +237,8 @@ Result<void> only(Args args, const MenuNode& node, std::initializer_list<MenuNod
 }
 
 // Adds items at the position, or fails leaving the menu as it was.
-Command adding(State state, std::function<Result<std::size_t>(Args, const MenuNode&)> position) {
+Command adding(const State& state,
+               std::function<Result<std::size_t>(Args, const MenuNode&)> position) {
   return [state, position = std::move(position)](Application& app, Call call,
                                                  Args args) -> Result<json> {
     auto menu = VANTOREL_TRY(menu_argument(app, call, args));
@@ -434,19 +436,19 @@ CommandGroup menu_command_group() {
          return json(node.text);
        })},
       {"set_text", changing(state,
-                            [](Application&, Call, Args args, Node node) -> Result<json> {
-                              if (node->kind() == MenuNodeKind::Menu)
+                            [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
+                              if (node.kind() == MenuNodeKind::Menu)
                                 return args.invalid("rid", "a Menu has no text");
-                              node->text = VANTOREL_TRY(args.required<std::string>("text"));
-                              node->has_text = true;
+                              node.text = VANTOREL_TRY(args.required<std::string>("text"));
+                              node.has_text = true;
                               return json(nullptr);
                             })},
       {"is_enabled", reading([](Application&, Args, const MenuNode& node) -> Result<json> {
          return json(node.enabled);
        })},
       {"set_enabled", changing(state,
-                               [](Application&, Call, Args args, Node node) -> Result<json> {
-                                 node->enabled = VANTOREL_TRY(args.required<bool>("enabled"));
+                               [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
+                                 node.enabled = VANTOREL_TRY(args.required<bool>("enabled"));
                                  return json(nullptr);
                                })},
       {"is_checked", reading([](Application&, Args args, const MenuNode& node) -> Result<json> {
@@ -454,36 +456,36 @@ CommandGroup menu_command_group() {
          return json(node.checked);
        })},
       {"set_checked", changing(state,
-                               [](Application&, Call, Args args, Node node) -> Result<json> {
+                               [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
                                  VANTOREL_TRY(
-                                     only(args, *node, {MenuNodeKind::Check}, "check mark"));
-                                 node->checked = VANTOREL_TRY(args.required<bool>("checked"));
+                                     only(args, node, {MenuNodeKind::Check}, "check mark"));
+                                 node.checked = VANTOREL_TRY(args.required<bool>("checked"));
                                  return json(nullptr);
                                })},
-      {"set_accelerator", changing(state,
-                                   [](Application&, Call, Args args, Node node) -> Result<json> {
-                                     VANTOREL_TRY(only(args, *node,
-                                                       {MenuNodeKind::MenuItem, MenuNodeKind::Check,
-                                                        MenuNodeKind::Icon},
-                                                       "accelerator"));
-                                     const auto text =
-                                         VANTOREL_TRY(args.optional<std::string>("accelerator"));
-                                     if (!text) {
-                                       node->accelerator.reset();
-                                       return json(nullptr);
-                                     }
-                                     auto shortcut = parse_accelerator(*text);
-                                     if (!shortcut)
-                                       return args.invalid("accelerator", shortcut.error().message);
-                                     node->accelerator = std::move(*shortcut);
-                                     return json(nullptr);
-                                   })},
-      {"set_icon", changing(state,
-                            [](Application& app, Call call, Args args, Node node) -> Result<json> {
-                              VANTOREL_TRY(only(args, *node, {MenuNodeKind::Icon}, "icon"));
-                              VANTOREL_TRY(set_icon(app, call, *node, args));
-                              return json(nullptr);
-                            })},
+      {"set_accelerator",
+       changing(state,
+                [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
+                  VANTOREL_TRY(only(
+                      args, node, {MenuNodeKind::MenuItem, MenuNodeKind::Check, MenuNodeKind::Icon},
+                      "accelerator"));
+                  const auto text = VANTOREL_TRY(args.optional<std::string>("accelerator"));
+                  if (!text) {
+                    node.accelerator.reset();
+                    return json(nullptr);
+                  }
+                  auto shortcut = parse_accelerator(*text);
+                  if (!shortcut)
+                    return args.invalid("accelerator", shortcut.error().message);
+                  node.accelerator = std::move(*shortcut);
+                  return json(nullptr);
+                })},
+      {"set_icon",
+       changing(state,
+                [](Application& app, Call call, Args args, MenuNode& node) -> Result<json> {
+                  VANTOREL_TRY(only(args, node, {MenuNodeKind::Icon}, "icon"));
+                  VANTOREL_TRY(set_icon(app, call, node, args));
+                  return json(nullptr);
+                })},
   });
   return group;
 }
