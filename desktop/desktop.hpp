@@ -168,6 +168,10 @@ struct WebviewOptions {
   std::function<NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<void()> on_web_process_terminated;
+  // The page could not be loaded (the server cannot be reached, the name does not resolve, …):
+  // the URL and the engine's text. The engine shows its own error page; that page's loading is
+  // not reported through on_page_load. A load the user or the page cancelled is not a failure.
+  std::function<void(const std::string& url, const std::string& message)> on_load_failed;
   // What the page asks of the view besides navigations (see page_requests.hpp). A question
   // without a hook gets the refusing answer: no dialog, no window, no download, no device.
   std::function<ScriptDialogAnswer(const ScriptDialog&)> on_script_dialog;
@@ -221,6 +225,8 @@ struct LoopHandlers {
   // The desktop terminates the application (Quit, session end, signals). No close request and
   // no exit request follow; the core delivers the exit and asks the loop to stop.
   std::function<void()> on_terminate;
+  // The desktop's network became available again.
+  std::function<void()> on_network_available;
   // A second launch activated this instance.
   std::function<void(bool has_visible_windows)> on_reopen;
   // A menu item that the desktop does not carry out by itself was chosen: About, and the items

@@ -122,6 +122,10 @@ desktop::LoopHandlers Application::loop_handlers() {
     on_drag(id, drag);
   };
   handlers.on_terminate = [this] { on_terminate(); };
+  handlers.on_network_available = [this] {
+    if (!ended())
+      on_network_available();
+  };
   handlers.on_reopen = [this](bool has_visible_windows) {
     if (!ended())
       deliver(Reopen{has_visible_windows});

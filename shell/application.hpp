@@ -144,6 +144,10 @@ class Application {
   desktop::NavigationDecision decide_navigation(const std::string& label, const std::string& url);
   void on_page_load(const std::string& label, desktop::PageLoadEvent event, const std::string& url);
   void on_web_process_terminated(const std::string& label);
+  // The page failed to load: it is tried again later, or at once when the network comes back.
+  void on_load_failed(const std::string& label, const std::string& url, const std::string& message);
+  void on_network_available();
+  void retry_load(const std::string& label, std::uint64_t attempt);
   void reload_webview(const std::string& label);
 
   desktop::SchemeHandler ipc_scheme_handler();

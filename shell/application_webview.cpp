@@ -58,6 +58,9 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     on_page_load(label, event, url);
   };
   options.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
+  options.on_load_failed = [this, label](const std::string& url, const std::string& message) {
+    on_load_failed(label, url, message);
+  };
   options.on_script_dialog = answer_script_dialog;
   options.on_new_window = [](const std::string&) { log::debug("a new window was not opened"); };
   options.on_download = answer_download;
@@ -149,12 +152,16 @@ void Application::on_page_load(const std::string& label, desktop::PageLoadEvent 
         group.on_page_load(label, event, url);
     });
   }
-  if (event != desktop::PageLoadEvent::Started)
+  if (event == desktop::PageLoadEvent::Finished) {
+    windows_.with_webview(
+        label, [&](WindowRecord&, WebviewRecord& webview) { webview.load_retry.on_success(); });
     return;
+  }
 
   std::optional<std::vector<std::string>> pending;
   desktop::WindowId id = 0;
   windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    webview.load_retry.on_commit();
     pending = std::exchange(webview.pending_scripts, std::nullopt);
     id = window.id;
   });
@@ -204,6 +211,47 @@ void Application::on_web_process_terminated(const std::string& label) {
   log::debug("web content process ended again soon after a reload; reloading in " +
              std::to_string(delay.count()) + " ms");
   desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
+}
+
+void Application::on_load_failed(const std::string& label, const std::string& url,
+                                 const std::string& message) {
+  LoadRetry::Duration delay{0};
+  std::uint64_t attempt = 0;
+  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+    delay = webview.load_retry.on_failure();
+    attempt = webview.load_retry.attempt();
+  });
+  if (!found)
+    return;
+  log::warn(url + " could not be loaded (" + message + "); trying again in " +
+            std::to_string(delay.count() / 1000) + " s");
+  desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });
+}
+
+void Application::on_network_available() {
+  for (const auto& [label, window_label] : windows_.webview_labels()) {
+    std::optional<std::uint64_t> attempt;
+    windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+      if (webview.load_retry.failing())
+        attempt = webview.load_retry.attempt();
+    });
+    if (attempt) {
+      log::info("the network is back; loading the page again");
+      retry_load(label, *attempt);
+    }
+  }
+}
+
+void Application::retry_load(const std::string& label, std::uint64_t attempt) {
+  std::optional<desktop::WindowId> id;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    if (webview.load_retry.wanted(attempt))
+      id = window.id;
+  });
+  if (!id)
+    return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
+  if (auto reloaded = desktop_.reload(*id); !reloaded)
+    log::error(reloaded.error().message);
 }
 
 void Application::reload_webview(const std::string& label) {

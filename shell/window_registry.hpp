@@ -15,6 +15,7 @@
 
 #include "desktop/desktop.hpp"
 #include "shell/crash_backoff.hpp"
+#include "shell/load_retry.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/resource_table.hpp"
 
@@ -36,6 +37,7 @@ struct WebviewRecord {
   // Scripts asked for before the first page commit; gone for good once that commit runs them.
   std::optional<std::vector<std::string>> pending_scripts = std::vector<std::string>{};
   CrashBackoff crash_backoff;
+  LoadRetry load_retry;
 };
 
 struct WindowRecord {

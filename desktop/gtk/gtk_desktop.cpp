@@ -135,17 +135,31 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
   }
+  GNetworkMonitor* network = g_network_monitor_get_default();  // owned by GIO
+  network_was_available_ = g_network_monitor_get_network_available(network);
+  const gulong network_handler =
+      g_signal_connect(network, "network-changed", G_CALLBACK(on_network_changed), this);
   // The core decides when the application ends, not the count of GTK windows.
   g_application_hold(G_APPLICATION(app_.get()));
   running_ = true;
   g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   running_ = false;
   g_application_release(G_APPLICATION(app_.get()));
+  disconnect_handler(network, network_handler);
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
   let_go_of_the_core();
   return quit_code_.value_or(kExitNormal);
+}
+
+void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
+  auto* self = static_cast<GtkDesktop*>(data);
+  // Reported once per return of the network, not for every change of route while it is up.
+  const bool came_back = available && !self->network_was_available_;
+  self->network_was_available_ = available;
+  if (came_back && self->handlers_.on_network_available)
+    guarded("reporting the network's return", [&] { self->handlers_.on_network_available(); });
 }
 
 void GtkDesktop::let_go_of_the_core() {

@@ -84,6 +84,7 @@ class GtkDesktop final : public desktop::Desktop {
  private:
   static void on_activate(GApplication*, gpointer self) noexcept;
   static gboolean on_signal(gpointer self) noexcept;
+  static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) noexcept;
 
   Window* find(desktop::WindowId id) const;
   // The model a window's menu button shows: its own menu's, else the application menu's.
@@ -111,6 +112,7 @@ class GtkDesktop final : public desktop::Desktop {
   std::optional<int> quit_code_;
   std::vector<guint> signal_sources_;
   gulong activate_handler_ = 0;
+  bool network_was_available_ = true;
 
   // Declared before the windows, so their web views go first.
   WebContexts contexts_;

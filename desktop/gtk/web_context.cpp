@@ -1,5 +1,13 @@
 #include "desktop/gtk/web_context.hpp"
 
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "base/log.hpp"
+
 #include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/main_thread.hpp"
 #include "desktop/gtk/webview.hpp"
@@ -29,9 +37,20 @@ const char* web_process_module_dir() {
   return VANTOREL_WEB_PROCESS_MODULE_DIR;
 }
 
+// Whether site data can be kept in the directory; says why not, once, when it cannot. WebKit
+// would otherwise warn about every store it fails to open and keep going without them.
+bool can_keep_site_data_in(const std::string& directory) {
+  if (g_mkdir_with_parents(directory.c_str(), 0700) == 0 && g_access(directory.c_str(), W_OK) == 0)
+    return true;
+  const int error = errno;
+  log::warn("site data cannot be written to " + directory + " (" + g_strerror(error) +
+            "); it is kept in memory, and the panel's login will not outlive this run");
+  return false;
+}
+
 GObjectPtr<WebKitWebsiteDataManager> data_manager(
     const std::optional<desktop::SiteDataDirectories>& site_data) {
-  if (!site_data) {
+  if (!site_data || !can_keep_site_data_in(site_data->data)) {
     return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   }
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include "base/log.hpp"
 #include "desktop/gtk/channel_protocol.hpp"
 #include "desktop/gtk/guarded.hpp"
@@ -88,13 +90,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->routes_ = std::make_unique<SchemeRoutes>(view, o.label, std::move(o.scheme_handlers));
   o.scheme_handlers.clear();
 
-  if (o.transparent) {
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
-  } else if (o.background_color) {
-    const GdkRGBA rgba = to_rgba(*o.background_color);
-    webkit_web_view_set_background_color(view, &rgba);
-  }
+  self->show_error_ground(false);
 
   self->policies_ = std::make_unique<Policies>(view, o);
   Webview* raw = self.get();
@@ -108,6 +104,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
       // The message channel: what the shell's web-process module sends for a document.
       g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
+      g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
                        self.get()),
   };
@@ -198,18 +195,54 @@ void Webview::set_zoom(double zoom) {
 void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   guarded("reporting a page load", [&] {
+    if (event == WEBKIT_LOAD_STARTED) {
+      // After a failure, the next load is the engine's error page.
+      self->showing_error_page_ = std::exchange(self->load_failed_, false);
+      return;
+    }
+    if (self->load_failed_ || self->showing_error_page_)
+      return;
+    const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
-      const char* uri = webkit_web_view_get_uri(view);
-      if (uri != nullptr && self->options_.on_page_load) {
+      self->show_error_ground(false);
+      if (uri != nullptr && self->options_.on_page_load)
         self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
-      }
     } else if (event == WEBKIT_LOAD_FINISHED) {
-      const char* uri = webkit_web_view_get_uri(view);
-      if (uri != nullptr && self->options_.on_page_load) {
+      if (uri != nullptr && self->options_.on_page_load)
         self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
-      }
     }
   });
+}
+
+gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  // A load that was stopped or replaced by another is no failure, and shows no error page.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;
+  }
+  guarded("reporting a failed load", [&] {
+    self->load_failed_ = true;
+    self->show_error_ground(true);
+    if (self->options_.on_load_failed)
+      self->options_.on_load_failed(uri != nullptr ? uri : "", error->message);
+  });
+  return FALSE;  // the engine shows its own error page
+}
+
+void Webview::show_error_ground(bool error) {
+  const desktop::WebviewOptions& o = options_;
+  GdkRGBA ground{1, 1, 1, 1};
+  if (error) {
+    // A plain page's ground, on which the error page's black text reads.
+  } else if (o.transparent) {
+    ground = GdkRGBA{0, 0, 0, 0};
+  } else if (o.background_color) {
+    ground = to_rgba(*o.background_color);
+  }
+  webkit_web_view_set_background_color(view_.get(), &ground);
 }
 
 gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,

@@ -64,6 +64,11 @@ class Webview {
   explicit Webview(desktop::WebviewOptions options);
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self) noexcept;
+  // The ground the page is drawn on: the options' colour, or a light one while the engine's
+  // error page shows (that page has no ground of its own and draws black text).
+  void show_error_ground(bool error);
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self) noexcept;
   static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer self) noexcept;
@@ -76,6 +81,10 @@ class Webview {
   std::unique_ptr<Policies> policies_;
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;
+  // A load failed: the engine loads its error page next. Its own load events are not the
+  // page's, so they are not reported.
+  bool load_failed_ = false;
+  bool showing_error_page_ = false;
 };
 
 }  // namespace vantorel::gtk

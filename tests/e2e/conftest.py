@@ -25,6 +25,8 @@ CARD_SHELL = "vantorel-e2e-card"      # vantorel://localhost/ with the product's
 SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tests/fixtures/frontend
 BRIDGE_SHELL = "vantorel-e2e-bridge"  # vantorel://localhost/bridge.html with tests/fixtures/bridge
 OPENER_SHELL = "vantorel-e2e-opener"  # vantorel://localhost/opener.html with tests/fixtures/opener
+OUTAGE_SHELL = "vantorel-e2e-outage"  # http://127.0.0.1:47633/login, a server the test starts
+OUTAGE_PORT = 47633
 COMMANDS_SHELL = "vantorel-e2e-commands"  # vantorel://localhost/commands.html, tests/fixtures/commands
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 

@@ -96,6 +96,14 @@ void TestDesktop::end_web_process(WindowId window) {
   webviews_.at(window).on_web_process_terminated();
 }
 
+void TestDesktop::fail_load(WindowId window, const std::string& url, const std::string& message) {
+  webviews_.at(window).on_load_failed(url, message);
+}
+
+void TestDesktop::network_available() {
+  handlers_.on_network_available();
+}
+
 void TestDesktop::run_delayed() {
   auto jobs = std::move(delayed_);
   delayed_.clear();

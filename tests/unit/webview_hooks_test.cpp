@@ -276,6 +276,43 @@ TEST(ContentProcess, TheFirstCrashReloadsAtOnceAndQuickRepeatsWaitLonger) {
   EXPECT_THAT(logs.messages(log::Level::Error), IsEmpty());
 }
 
+TEST(FailedLoads, AreTriedAgainWithGrowingWaitsUntilAPageLoads) {
+  ShellRun shell;
+  LogCapture logs;
+  const std::string url = "https://panel.example/login";
+  shell.desktop.then([&] {
+    auto& desktop = shell.desktop;
+    auto& page = *desktop.webview(1);
+    desktop.fail_load(1, url, "Connection refused");
+    desktop.run_delayed();
+    desktop.fail_load(1, url, "Connection refused");
+    desktop.run_delayed();
+    desktop.fail_load(1, url, "Connection refused");
+    // The network returns: at once, and the retry waiting for its time is dropped.
+    desktop.network_available();
+    EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
+    page.on_page_load(desktop::PageLoadEvent::Started, url);
+    page.on_page_load(desktop::PageLoadEvent::Finished, url);
+    desktop.run_delayed();
+    desktop.network_available();
+    EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
+    // A page that loaded ended the run of failures: the next one waits the first wait again.
+    desktop.fail_load(1, url, "Connection refused");
+    // A page the user went to meanwhile is not replaced by the retry.
+    page.on_page_load(desktop::PageLoadEvent::Started, "https://panel.example/other");
+    desktop.run_delayed();
+    EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
+    desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(), 0);
+  EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
+              ElementsAre("post_to_main_after 2000", "post_to_main_after 4000",
+                          "post_to_main_after 8000", "post_to_main_after 2000"));
+  const auto warnings = logs.messages(log::Level::Warn);
+  ASSERT_EQ(warnings.size(), 4u);
+  EXPECT_EQ(warnings[0], url + " could not be loaded (Connection refused); trying again in 2 s");
+}
+
 TEST(ContentProcess, AFailedReloadIsLoggedAsAnError) {
   ShellRun shell;
   LogCapture logs;
