@@ -1,12 +1,73 @@
-"""Faults the shell survives with nothing lost: the panel's server down at start and back later
-(the engine's error page legible meanwhile, the panel back with no user action), and a home
-folder the shell may not write to."""
+"""Faults the shell survives with nothing lost: its page's content process killed again and
+again, the panel's server down at start and back later (the engine's error page legible
+meanwhile, the panel back with no user action), the shell itself ended by signals right after
+the page stored something, and a home folder the shell may not write to."""
+
+import os
+import re
+import signal
+import time
+from pathlib import Path
+
+import pytest
 
 import x11
 from conftest import HTTP_SHELL, NAVY, OUTAGE_PORT, OUTAGE_SHELL, report_page
 from panel_server import PanelServer
 
 WHITE = (255, 255, 255)
+
+
+# A crash sooner than this after the reload before it counts as a crash loop and waits longer.
+QUICK_CRASH_SECONDS = 15
+
+
+def _web_processes(pid):
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+            name = (entry / "comm").read_text().strip()
+        except OSError:
+            continue
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid and name.startswith("WebKitWebProces"):
+            found.append(int(entry.name))
+    return found
+
+
+def _fds_and_threads(pid):
+    threads = int(re.search(r"^Threads:\s+(\d+)", Path(f"/proc/{pid}/status").read_text(), re.M).group(1))
+    return len(os.listdir(f"/proc/{pid}/fd")), threads
+
+
+def test_the_page_comes_back_every_time_its_content_process_is_killed(launch, panel):
+    panel.serve("/login", report_page("loaded", "send();"))
+    shell = launch(HTTP_SHELL)
+    shell.window()
+    panel.wait_for_report("loaded", timeout=40)
+    level = None
+    for kill in range(1, 21):
+        # Outside the crash-loop window, each crash reloads at once.
+        time.sleep(QUICK_CRASH_SECONDS + 0.5)
+        panel.reports.clear()
+        processes = _web_processes(shell.pid)
+        assert processes, f"no web content process before kill {kill}"
+        for pid in processes:
+            os.kill(pid, signal.SIGKILL)
+        panel.wait_for_report("loaded", timeout=10)
+        assert shell.proc.poll() is None and shell.window(timeout=5)
+        if level is None:
+            # The first crash starts WebKit's memory-pressure watch, which keeps a few files of
+            # /proc and the cgroup open from then on: the level is taken after it.
+            time.sleep(1)
+            level = _fds_and_threads(shell.pid)
+    time.sleep(1)
+    fds, threads = _fds_and_threads(shell.pid)
+    # A leak of one per crash would show as nineteen; a couple may come and go on their own.
+    assert fds <= level[0] + 3 and threads <= level[1] + 3, (level, (fds, threads))
+    assert shell.output.count("web content process terminated") == 20
 
 
 def _ground_and_ink(shell, window):
@@ -50,3 +111,31 @@ def test_a_home_that_cannot_be_written_still_shows_the_panel(launch, panel, home
     assert shell.proc.poll() is None
     records = [line for line in shell.output.splitlines() if "cannot be written" in line]
     assert len(records) == 1, shell.output[-3000:]
+
+
+
+def _storing_page(round_number):
+    """Reads what the round before stored, stores this round's number, then reports."""
+    return report_page("stored", f"""
+r.before = {{ cookie: document.cookie, local: localStorage.getItem('round') }};
+document.cookie = 'round={round_number}; Path=/; Max-Age=86400';
+localStorage.setItem('round', '{round_number}');
+send();""")
+
+
+@pytest.mark.parametrize("how", [signal.SIGTERM, signal.SIGKILL], ids=["SIGTERM", "SIGKILL"])
+def test_a_cookie_and_local_storage_stored_just_before_the_end_are_there_at_the_next_start(
+        launch, panel, how):
+    rounds = 20
+    for number in range(1, rounds + 1):
+        panel.clear()
+        panel.serve("/login", _storing_page(number))
+        shell = launch(HTTP_SHELL)
+        report = panel.wait_for_report("stored", timeout=40)
+        if number > 1:
+            assert report["before"] == {"cookie": f"round={number - 1}", "local": str(number - 1)}, \
+                f"round {number} after {how.name}"
+        # Ended the moment the page has stored its values.
+        shell.signal(how)
+        shell.wait(timeout=30)
+        shell.stop()
