@@ -19,6 +19,8 @@ packages=(
   # End-to-end tests: a display, a session bus, window inspection, a test panel server.
   # (xwd for screenshots, gdbus to read what the app publishes on the session bus).
   xvfb xauth dbus dbus-x11 x11-utils x11-apps xdotool libglib2.0-bin python3 python3-pytest
+  # A real window manager for the window tests that need one.
+  openbox
   # The URL opener: the default handler (xdg-open), and a stand-in file manager on the test
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi
