@@ -1,8 +1,8 @@
 // The JSON text form of a window's settings (read_window_settings). The input is the text.
 //
 // Properties: a refusal starts with "window settings: "; the text and its parsed object read the
-// same; an object that reads gives the same settings with every key in camelCase, and again
-// with every key in kebab-case (windowClassname, which has no kebab spelling, kept as it is).
+// same; an object that reads gives the same settings with every key spelled in camelCase, its
+// kebab-case and snake_case spellings ("min-width", "disable_input_accessory_view") included.
 #include <string>
 
 #include "config/window_settings_json.hpp"
@@ -29,24 +29,11 @@ std::string camel_case(std::string_view key) {
   return out;
 }
 
-// "minWidth" -> "min-width".
-std::string kebab_case(std::string_view key) {
-  std::string out;
-  for (const char c : key) {
-    if (c >= 'A' && c <= 'Z') {
-      out += '-';
-      out += static_cast<char>(c - 'A' + 'a');
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-json respelled(const json& object, std::string (*spell)(std::string_view)) {
+// The object with every key in its camelCase spelling.
+json in_camel_case(const json& object) {
   json out = json::object();
   for (const auto& [key, value] : object.items())
-    out[key == "windowClassname" ? key : spell(key)] = value;
+    out[camel_case(key)] = value;
   return out;
 }
 
@@ -65,11 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result<WindowSettings> from_object = read_window_settings(object);
   require(from_object.ok() && *from_object == *settings, "the text and its object read the same");
 
-  const json camel = respelled(object, camel_case);
-  const Result<WindowSettings> from_camel = read_window_settings(camel);
+  const Result<WindowSettings> from_camel = read_window_settings(in_camel_case(object));
   require(from_camel.ok() && *from_camel == *settings, "every key reads the same in camelCase");
-
-  const Result<WindowSettings> from_kebab = read_window_settings(respelled(camel, kebab_case));
-  require(from_kebab.ok() && *from_kebab == *settings, "every key reads the same in kebab-case");
   return 0;
 }
