@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -38,11 +39,24 @@ std::string_view path_of(std::string_view uri) {
   return {};
 }
 
+// Whether a host, as the URL parser gives it (escapes decoded), can stand in an origin. The
+// engine loads no URL whose host holds a character that no host may hold, such as
+// "http://a%2Fb/", so such a URL has no origin. IPv6 literals keep their colons.
+bool is_origin_host(const std::string& host) {
+  const bool ip_literal =
+      host.find(':') != std::string::npos && g_hostname_is_ip_address(host.c_str());
+  return std::none_of(host.begin(), host.end(), [ip_literal](unsigned char c) {
+    return c <= 0x20 || c == 0x7f || (c == ':' && !ip_literal) ||
+           std::string_view("#%/<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
 }  // namespace
 
 std::string window_origin(const std::string& first_url) {
   auto uri = parse_absolute_uri(first_url);
-  if (!uri || uri->scheme == "data" || uri->host.value_or("").empty())
+  if (!uri || uri->scheme == "data" || uri->host.value_or("").empty() ||
+      !is_origin_host(*uri->host))
     return "null";
 
   // Written as the page's engine writes the Origin header, so that the engine accepts the

@@ -11,8 +11,9 @@
 namespace vantorel {
 
 // The origin that a web view's responses allow: scheme "://" host, plus ":" port when the URL
-// names a port other than its scheme's default. "null" for data URLs, URLs without a host and
-// text that does not parse as a URL.
+// names a port other than its scheme's default. "null" for data URLs, URLs without a host, URLs
+// whose host decodes to a character that no host may hold, and text that does not parse as a
+// URL.
 std::string window_origin(const std::string& first_url);
 
 // The answer to one app-scheme request. Only the URI matters: the method, headers and body

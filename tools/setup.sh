@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   # Toolchain and build.
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy
+  # Fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the symbolizer for their
+  # reports.
+  clang libclang-rt-14-dev llvm
   # Libraries of the shell.
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
   # WebKit aborts at start without Mesa's software GL driver, which

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the static checks, the unit, GTK
 # layer and end-to-end tests in the developer build (AddressSanitizer +
-# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer.
+# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer, then each fuzz
+# target for a few thousand inputs from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,11 @@ ctest --preset dev
 cmake --preset tsan
 cmake --build --preset tsan --target vantorel_unit_tests
 ctest --preset tsan
+
+# The fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer), each
+# for a bounded number of inputs; what they find goes to a scratch folder, not into the tree.
+cmake --preset fuzz
+cmake --build --preset fuzz
+fuzz_work="$(mktemp -d)"
+VANTOREL_FUZZ_WORK="$fuzz_work" fuzz/run.sh all -runs=5000
+rm -rf "$fuzz_work"

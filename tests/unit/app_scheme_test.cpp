@@ -209,6 +209,14 @@ TEST(WindowOrigin, IsSchemeHostAndExplicitPortOrNull) {
       {"https://panel.vantorel.com/?q=%FF", "https://panel.vantorel.com"},
       {"https://panel.vantorel.com/100%", "https://panel.vantorel.com"},
       {"https://panel.vantorel.com/#frag%zz", "https://panel.vantorel.com"},
+      // Escapes in the host are decoded, as the engine decodes them; a host that decodes to a
+      // character no host may hold is a URL the engine does not load, with no origin.
+      {"http://%41.example/", "http://a.example"},
+      {"http://a%2Fb/", "null"},
+      {"http://a%3Ab/", "null"},
+      {"http://a%2525b/", "null"},
+      {"https://panel%0A.example/", "null"},
+      {"vantorel://local%3Fhost/", "null"},
       {"data:text/html,<p>hi</p>", "null"},
       {"about:blank", "null"},
       {"file:///tmp/page.html", "null"},
