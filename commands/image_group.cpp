@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "commands/arguments.hpp"
 #include "commands/resources_group.hpp"
@@ -44,12 +45,11 @@ CommandGroup image_command_group() {
       {
           {"from_bytes",
            [](Application& app, Call call, Args args) -> Result<json> {
-             std::string encoded;
-             if (args.raw_bytes()) {
-               encoded = *args.raw_bytes();
-             } else {
-               encoded = VANTOREL_TRY(args.required_bytes("bytes"));
-             }
+             // A raw body is decoded where it lies; numbers are gathered into bytes first.
+             std::string gathered;
+             if (!args.raw_bytes())
+               gathered = VANTOREL_TRY(args.required_bytes("bytes"));
+             const std::string_view encoded = args.raw_bytes() ? *args.raw_bytes() : gathered;
              return keep(app, call, VANTOREL_TRY(app.desktop().decode_image(encoded)));
            }},
           {"from_path",

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -50,6 +51,27 @@ constexpr std::array<std::pair<std::string_view, Modifier>, 9> kModifiers{{
     {"option", Modifier::Option},
     {"shift", Modifier::Shift},
 }};
+
+// Lookups in the tables of names above, both ways.
+template <class Value, std::size_t N>
+std::optional<std::string_view> name_of(
+    const std::array<std::pair<Value, std::string_view>, N>& table, Value value) {
+  for (const auto& [v, name] : table) {
+    if (v == value)
+      return name;
+  }
+  return std::nullopt;
+}
+
+template <class Value, std::size_t N>
+std::optional<Value> value_of(const std::array<std::pair<Value, std::string_view>, N>& table,
+                              std::string_view name) {
+  for (const auto& [value, n] : table) {
+    if (n == name)
+      return value;
+  }
+  return std::nullopt;
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -133,27 +155,15 @@ std::shared_ptr<MenuNode> node_of(
 }  // namespace
 
 std::string_view to_string(MenuNodeKind kind) {
-  for (const auto& [k, name] : kNodeKinds) {
-    if (k == kind)
-      return name;
-  }
-  return "MenuItem";
+  return name_of(kNodeKinds, kind).value_or("MenuItem");
 }
 
 std::optional<MenuNodeKind> menu_node_kind(std::string_view name) {
-  for (const auto& [kind, n] : kNodeKinds) {
-    if (n == name)
-      return kind;
-  }
-  return std::nullopt;
+  return value_of(kNodeKinds, name);
 }
 
 std::optional<PredefinedKind> predefined_kind(std::string_view name) {
-  for (const auto& [kind, n] : kPredefinedKinds) {
-    if (n == name)
-      return kind;
-  }
-  return std::nullopt;
+  return value_of(kPredefinedKinds, name);
 }
 
 bool contains(const MenuNode& tree, const MenuNode& node) {

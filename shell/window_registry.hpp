@@ -15,8 +15,8 @@
 
 #include "desktop/desktop.hpp"
 #include "shell/crash_backoff.hpp"
-#include "shell/load_retry.hpp"
 #include "shell/lifecycle.hpp"
+#include "shell/load_retry.hpp"
 #include "shell/resource_table.hpp"
 
 namespace vantorel {

@@ -233,14 +233,12 @@ gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GE
 }
 
 void Webview::show_error_ground(bool error) {
-  const desktop::WebviewOptions& o = options_;
+  // White is a plain page's ground, on which the error page's black text reads.
   GdkRGBA ground{1, 1, 1, 1};
-  if (error) {
-    // A plain page's ground, on which the error page's black text reads.
-  } else if (o.transparent) {
+  if (!error && options_.transparent) {
     ground = GdkRGBA{0, 0, 0, 0};
-  } else if (o.background_color) {
-    ground = to_rgba(*o.background_color);
+  } else if (!error && options_.background_color) {
+    ground = to_rgba(*options_.background_color);
   }
   webkit_web_view_set_background_color(view_.get(), &ground);
 }

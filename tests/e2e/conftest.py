@@ -218,6 +218,23 @@ def save_artifact(screenshot, name, region=None):
     return path
 
 
+def children(pid):
+    """(pid, name) of every process whose parent is `pid`."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+            name = (entry / "comm").read_text().strip()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[1]) == pid:
+            found.append((int(entry.name), name))
+    return found
+
+
 def report_page(name, script):
     """A page that runs `script` (which fills the object `r`) and posts r to /report as `name`."""
     return f"""<!doctype html><html><head><meta charset="utf-8"><title>{name}</title></head>

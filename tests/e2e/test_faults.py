@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 import x11
-from conftest import HTTP_SHELL, NAVY, OUTAGE_PORT, OUTAGE_SHELL, report_page
+from conftest import HTTP_SHELL, NAVY, OUTAGE_PORT, OUTAGE_SHELL, children, report_page
 from panel_server import PanelServer
 
 WHITE = (255, 255, 255)
@@ -23,18 +23,7 @@ QUICK_CRASH_SECONDS = 15
 
 
 def _web_processes(pid):
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-            name = (entry / "comm").read_text().strip()
-        except OSError:
-            continue
-        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid and name.startswith("WebKitWebProces"):
-            found.append(int(entry.name))
-    return found
+    return [child for child, name in children(pid) if name.startswith("WebKitWebProces")]
 
 
 def _fds_and_threads(pid):

@@ -7,7 +7,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from conftest import BUILD_DIR, report_page
+from conftest import BUILD_DIR, children, report_page
 import x11
 
 
@@ -116,28 +116,13 @@ def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_th
     assert f"window main: drag-drop [{dropped}]" in log
 
 
-def _children(pid):
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if int(fields[1]) == pid:
-            found.append((int(entry.name), (entry / "comm").read_text().strip()))
-    return found
-
-
 def test_a_killed_content_process_reloads_the_page(launch, panel):
     panel.serve("/login", report_page("loaded", "send();"))
     shell = launch()
     shell.window()
     # Once the page has loaded, its content process is the one that runs it.
     panel.wait_for_report("loaded")
-    web_processes = [pid for pid, name in _children(shell.pid) if name.startswith("WebKitWebProces")]
+    web_processes = [pid for pid, name in children(shell.pid) if name.startswith("WebKitWebProces")]
     assert web_processes, "the shell started no web content process"
     for pid in web_processes:
         os.kill(pid, signal.SIGKILL)

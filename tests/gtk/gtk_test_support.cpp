@@ -116,6 +116,17 @@ std::map<std::string, long> ScopedGtkTest::live_instances() const {
   return out;
 }
 
+Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::string& title) {
+  desktop::WindowOptions window_options;
+  window_options.settings.title = title;
+  const desktop::WindowId id = VANTOREL_TRY(desktop.create_window(window_options));
+  desktop::WebviewOptions webview_options;
+  webview_options.label = title;
+  webview_options.url = "about:blank";
+  VANTOREL_TRY(desktop.create_webview(id, std::move(webview_options)));
+  return id;
+}
+
 GtkWidget* toplevel_titled(const char* title) {
   GtkWidget* found = nullptr;
   GList* toplevels = gtk_window_list_toplevels();

@@ -9,7 +9,13 @@
 #include <map>
 #include <string>
 
+#include "base/result.hpp"
+#include "desktop/gtk/gtk_desktop.hpp"
+
 namespace vantorel::gtk {
+
+// A window titled and labelled `title` with a web view on about:blank.
+Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::string& title);
 
 // A toplevel window with that title; null when there is none.
 GtkWidget* toplevel_titled(const char* title);

@@ -128,14 +128,8 @@ TEST(PageMenus, APopUpShowsOverTheWebViewAndAWindowMayHaveItsOwnMenu) {
   ScopedGtkTest gtk;
   GtkDesktop desktop("com.vantorel.test.page_menus");
   ASSERT_TRUE(desktop.register_instance().ok());
-  desktop::WindowOptions window_options;
-  window_options.settings.title = "page menus";
-  const auto id = desktop.create_window(window_options);
+  const auto id = open_blank_window(desktop, "page menus");
   ASSERT_TRUE(id.ok()) << id.error().message;
-  desktop::WebviewOptions webview_options;
-  webview_options.label = "page menus";
-  webview_options.url = "about:blank";
-  ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
   Menu app_menu{"app", {Submenu{"file", "File", true, {PlainItem{"quit", "Leave", true, {}}}}}};
   ASSERT_TRUE(desktop.set_app_menu(&app_menu).ok());
 

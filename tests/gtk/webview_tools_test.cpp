@@ -27,14 +27,8 @@ TEST(WebviewTools, ZoomInspectorAndPrintReachTheEngine) {
   ScopedGtkTest gtk;
   GtkDesktop desktop("com.vantorel.test.webview_tools");
   ASSERT_TRUE(desktop.register_instance().ok());
-  desktop::WindowOptions window_options;
-  window_options.settings.title = "webview tools";
-  const auto id = desktop.create_window(window_options);
+  const auto id = open_blank_window(desktop, "webview tools");
   ASSERT_TRUE(id.ok()) << id.error().message;
-  desktop::WebviewOptions webview_options;
-  webview_options.label = "webview tools";
-  webview_options.url = "about:blank";
-  ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
 
   bool print_dialog_seen = false;
   desktop::LoopHandlers handlers;

@@ -63,21 +63,26 @@ struct Commands {
 
   const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1); }
 
+  // The request of the shell's own page for "plugin:<group>|<command>" over the ipc scheme.
+  desktop::SchemeRequest request(const std::string& group, const std::string& command,
+                                 std::string body,
+                                 const std::string& content_type = "application/json") const {
+    return {"POST",
+            "ipc://localhost/plugin%3A" + group + "%7C" + command,
+            {{"Content-Type", content_type},
+             {"Origin", "vantorel://localhost"},
+             {std::string(vocabulary::kInvokeKeyHeader), shell.app->invoke_key()},
+             {std::string(vocabulary::kCallbackHeader), "1"},
+             {std::string(vocabulary::kErrorHeader), "2"}},
+            std::move(body)};
+  }
+
   // Sends "plugin:<group>|<command>" over the ipc scheme with that body.
   Outcome call(const std::string& group, const std::string& command, const std::string& body,
                const std::string& content_type = "application/json") {
-    desktop::SchemeRequest request{
-        "POST",
-        "ipc://localhost/plugin%3A" + group + "%7C" + command,
-        {{"Content-Type", content_type},
-         {"Origin", "vantorel://localhost"},
-         {std::string(vocabulary::kInvokeKeyHeader), shell.app->invoke_key()},
-         {std::string(vocabulary::kCallbackHeader), "1"},
-         {std::string(vocabulary::kErrorHeader), "2"}},
-        body};
     Outcome outcome;
     webview().scheme_handlers[1].handler(
-        "main", std::move(request), [&](desktop::SchemeResponse response) {
+        "main", request(group, command, body, content_type), [&](desktop::SchemeResponse response) {
           bool bytes = false;
           for (const auto& [name, value] : response.headers) {
             if (name == vocabulary::kResponseStatusHeader)

@@ -21,7 +21,8 @@ constexpr int kRequests = 10000;
 
 // Request i: what it asks, and the body it must be answered with.
 struct Planned {
-  std::string command;  // "group|command"
+  std::string group;
+  std::string command;
   std::string body;
   bool ok = false;
   std::string answer;  // the answer's body, or the start of it for argument failures
@@ -31,12 +32,12 @@ Planned plan(int i) {
   const std::string n = std::to_string(i);
   switch (i % 3) {
     case 0:
-      return {"path%7Cjoin", R"({"paths":["load",")" + n + R"("]})", true, "\"load/" + n + "\""};
+      return {"path", "join", R"({"paths":["load",")" + n + R"("]})", true, "\"load/" + n + "\""};
     case 1:
-      return {"opener%7Copen_url", R"({"url":"ftp://load.example/)" + n + R"("})", false,
+      return {"opener", "open_url", R"({"url":"ftp://load.example/)" + n + R"("})", false,
               "\"Not allowed to open url ftp://load.example/" + n + "\""};
     default:
-      return {"path%7Cjoin", R"({"paths":)" + n + "}", false,
+      return {"path", "join", R"({"paths":)" + n + "}", false,
               "\"invalid args `paths` for command `join`: "};
   }
 }
@@ -55,25 +56,17 @@ TEST(Load, TenThousandRequestsAtOnceAreEachAnsweredOnceWithTheirOwnValue) {
   c.run([&] {
     for (int i = 0; i < kRequests; ++i) {
       const Planned p = plan(i);
-      desktop::SchemeRequest request{
-          "POST",
-          "ipc://localhost/plugin%3A" + p.command,
-          {{"Content-Type", "application/json"},
-           {"Origin", "vantorel://localhost"},
-           {std::string(vocabulary::kInvokeKeyHeader), c.shell.app->invoke_key()},
-           {std::string(vocabulary::kCallbackHeader), "1"},
-           {std::string(vocabulary::kErrorHeader), "2"}},
-          p.body};
       c.webview().scheme_handlers[1].handler(
-          "main", std::move(request), [tally, i, p](desktop::SchemeResponse response) {
+          "main", c.request(p.group, p.command, p.body),
+          [tally, i, p](desktop::SchemeResponse response) {
             bool ok = false;
             for (const auto& [name, value] : response.headers) {
               if (name == vocabulary::kResponseStatusHeader)
                 ok = value == "ok";
             }
-            const bool right = ok == p.ok && (p.answer.back() == '"'
-                                                  ? response.body == p.answer
-                                                  : response.body.rfind(p.answer, 0) == 0);
+            const bool right =
+                ok == p.ok && (p.answer.back() == '"' ? response.body == p.answer
+                                                      : response.body.rfind(p.answer, 0) == 0);
             std::lock_guard lock(tally->mutex);
             ++tally->answers[static_cast<std::size_t>(i)];
             if (!right && tally->wrong.size() < 5)
