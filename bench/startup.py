@@ -1,11 +1,20 @@
-"""Start-up benchmark: how long from launch until the panel's login page has run its first script,
-and how much memory the whole process tree holds then, for Vantorel and, as the yardstick, the
-engine's own minimal browser, measured in the same run on the same local page.
+"""Start-up benchmark: how long from launch until the panel's login page has loaded, and how much
+memory the whole process tree (the program and its web and network processes) holds then, for
+Vantorel and two yardsticks measured in the same run on the same local page:
 
-    /usr/bin/python3 bench/startup.py [build directory] [rounds]
+- the floor (bench/startup_floor.c): one GTK window with one web view loading the page, nothing
+  else; whatever the shell adds to start-up shows as the difference to it;
+- the engine's own minimal browser.
 
-The build directory is that of a release build (default build/release); the Vantorel build it
-runs is the end-to-end tests' one that opens http://127.0.0.1:47631/login.
+    /usr/bin/python3 bench/startup.py [--no-build] [rounds]
+
+Builds the programs with the release preset (benchmarks switched on), then launches the three in
+turn, `rounds` times each (default 10) after one warm-up round that is not counted, on a private
+Xvfb display and session bus. Each program keeps its own home across its launches, so every
+counted launch is a start with the site data of an earlier run, as a user's is. The page tells a
+local server when its first script runs and when its load event has fired; the times are taken
+from the launch to the server's receipt. Memory is the proportional set size (shared pages
+divided among the processes that share them) of the tree, summed, one second after the load.
 """
 
 import os
@@ -18,49 +27,65 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from conftest import children  # noqa: E402
 from panel_server import PanelServer  # noqa: E402
 import x11  # noqa: E402
 
+BUILD = ROOT / "build" / "release"
+VANTOREL = BUILD / "tests" / "e2e" / "vantorel-e2e-http"
+FLOOR = BUILD / "bench" / "vantorel-bench-startup-floor"
 MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
-LOGIN_URL = "http://127.0.0.1:47631/login"
+PORT = 47631
+LOGIN_URL = f"http://127.0.0.1:{PORT}/login"  # the panel address vantorel-e2e-http is built with
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Login</title></head>
 <body><form><input name="user"><input name="password" type="password"><button>Sign in</button></form>
-<script>fetch('/ready', {method: 'POST'});</script></body></html>"""
+<script>
+fetch('/first-script', {method: 'POST'});
+addEventListener('load', () => fetch('/loaded', {method: 'POST'}));
+</script></body></html>"""
 
 
-def tree_rss_kib(root_pid):
-    """Resident memory of a process and all its descendants, in KiB."""
-    children = {}
-    for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                stat = (entry / "stat").read_text()
-            except OSError:
-                continue
-            parent = int(stat[stat.rindex(")") + 2:].split()[1])
-            children.setdefault(parent, []).append(int(entry.name))
-    total, todo = 0, [root_pid]
+def build():
+    subprocess.run(["cmake", "--preset", "release", "-DVANTOREL_BUILD_BENCHMARKS=ON"], cwd=ROOT,
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "-j2", "--target",
+                    VANTOREL.name, FLOOR.name], cwd=ROOT, check=True)
+
+
+def tree(root_pid):
+    """The process and all its descendants."""
+    pids, todo = [], [root_pid]
     while todo:
         pid = todo.pop()
-        todo.extend(children.get(pid, []))
+        pids.append(pid)
+        todo.extend(child for child, _ in children(pid))
+    return pids
+
+
+def tree_pss_kib(root_pid):
+    """Proportional set size of the process tree, in KiB."""
+    total = 0
+    for pid in tree(root_pid):
         try:
-            for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-                if line.startswith("VmRSS:"):
+            for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+                if line.startswith("Pss:"):
                     total += int(line.split()[1])
         except OSError:
-            pass
+            pass  # gone in between
     return total
 
 
 def one_launch(command, env, server):
-    server.requests.clear()
+    """Launches the program; returns (ms to first script, ms to load, KiB of the tree)."""
+    with server._cond:
+        server.requests.clear()
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        server.wait_for_request("/ready", timeout=60)
-        elapsed = time.monotonic() - start
-        time.sleep(0.5)  # let the page settle before reading memory
-        rss = tree_rss_kib(process.pid)
+        server.wait_for_request("/loaded", timeout=60)
+        first_script, loaded = (server.requests_for(p)[0].received for p in ("/first-script", "/loaded"))
+        time.sleep(1.0)  # let the page and the processes settle before reading memory
+        pss = tree_pss_kib(process.pid)
     finally:
         process.terminate()
         try:
@@ -68,40 +93,58 @@ def one_launch(command, env, server):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-    return elapsed, rss
+    return (first_script - start) * 1000, (loaded - start) * 1000, pss
+
+
+def home_env(home, display, bus):
+    for sub in ("data", "config", "cache", "state", "runtime"):
+        (home / sub).mkdir(parents=True)
+    (home / "runtime").chmod(0o700)
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display,
+            "DBUS_SESSION_BUS_ADDRESS": bus, "HOME": str(home),
+            "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
+            "XDG_CACHE_HOME": str(home / "cache"), "XDG_STATE_HOME": str(home / "state"),
+            "XDG_RUNTIME_DIR": str(home / "runtime"), "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11",
+            "LANG": "C.UTF-8"}
 
 
 def main():
-    build = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "release"
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    vantorel = build / "tests" / "e2e" / "vantorel-e2e-http"
-    for binary in (vantorel, MINIBROWSER):
-        if not binary.exists():
-            sys.exit(f"missing {binary}: build the release preset first")
+    args = [a for a in sys.argv[1:] if a != "--no-build"]
+    rounds = int(args[0]) if args else 10
+    if "--no-build" not in sys.argv:
+        build()
+    programs = {"floor": [str(FLOOR), LOGIN_URL], "vantorel": [str(VANTOREL)],
+                "MiniBrowser": [str(MINIBROWSER), LOGIN_URL]}
+    for command in programs.values():
+        if not Path(command[0]).exists():
+            sys.exit(f"missing {command[0]}")
+    samples = {name: [] for name in programs}
 
     xvfb, display = x11.start_display()
     bus, address = x11.start_session_bus()
-    results = {"vantorel": [], "MiniBrowser (yardstick)": []}
     try:
-        with PanelServer(47631) as server, tempfile.TemporaryDirectory() as home:
+        with PanelServer(PORT) as server, tempfile.TemporaryDirectory() as temp:
             server.serve("/login", PAGE)
-            env = {"PATH": os.environ["PATH"], "DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": address,
-                   "HOME": home, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11", "LANG": "C.UTF-8"}
-            commands = {"vantorel": [str(vantorel)],
-                        "MiniBrowser (yardstick)": [str(MINIBROWSER), LOGIN_URL]}
-            for _ in range(rounds):  # interleaved, so both see the same machine
-                for name, command in commands.items():
-                    results[name].append(one_launch(command, env, server))
+            envs = {name: home_env(Path(temp) / name, display, address) for name in programs}
+            for round_ in range(rounds + 1):  # interleaved, so all see the same machine
+                for name, command in programs.items():
+                    sample = one_launch(command, envs[name], server)
+                    if round_ > 0:  # the first round warms the caches and makes the site data
+                        samples[name].append(sample)
     finally:
         x11.stop(bus)
         x11.stop(xvfb)
 
-    print(f"{'':26} {'to first script (ms)':>22} {'memory of the tree (MiB)':>26}")
-    for name, samples in results.items():
-        times = [t * 1000 for t, _ in samples]
-        memory = [m / 1024 for _, m in samples]
-        print(f"{name:26} {statistics.median(times):>14.0f} (min {min(times):.0f})"
-              f" {statistics.median(memory):>18.1f} (max {max(memory):.1f})")
+    floor = {i: statistics.median(s[i] for s in samples["floor"]) for i in range(3)}
+    print(f"median of {rounds} launches each; ratio to the floor in brackets")
+    print(f"{'':12} {'first script (ms)':>20} {'load finished (ms)':>20} {'memory, PSS (MiB)':>20}")
+    for name, values in samples.items():
+        cells = []
+        for i in range(3):
+            median = statistics.median(v[i] for v in values)
+            shown = median / 1024 if i == 2 else median
+            cells.append(f"{shown:>11.{1 if i == 2 else 0}f} ({median / floor[i]:.2f}×)")
+        print(f"{name:12} " + " ".join(f"{c:>20}" for c in cells))
 
 
 if __name__ == "__main__":

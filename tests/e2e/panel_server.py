@@ -16,6 +16,7 @@ class Request:
     path: str
     headers: dict
     body: bytes
+    received: float = field(default_factory=time.monotonic)  # when the server read it
 
 
 @dataclass
