@@ -6,18 +6,20 @@ Vantorel and two yardsticks measured in the same run on the same local page:
   else; whatever the shell adds to start-up shows as the difference to it;
 - the engine's own minimal browser.
 
-    /usr/bin/python3 bench/startup.py [--no-build] [rounds]
+    /usr/bin/python3 bench/startup.py [--no-build] [--first-start] [rounds]
 
 Builds the programs with the release preset (benchmarks switched on), then launches the three in
 turn, `rounds` times each (default 10) after one warm-up round that is not counted, on a private
 Xvfb display and session bus. Each program keeps its own home across its launches, so every
-counted launch is a start with the site data of an earlier run, as a user's is. The page tells a
+counted launch is a start with the site data of an earlier run, as a user's is; with
+--first-start every launch gets an empty home instead, as on a user's first start. The page tells a
 local server when its first script runs and when its load event has fired; the times are taken
 from the launch to the server's receipt. Memory is the proportional set size (shared pages
 divided among the processes that share them) of the tree, summed, one second after the load.
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -109,7 +111,8 @@ def home_env(home, display, bus):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--no-build"]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    first_start = "--first-start" in sys.argv
     rounds = int(args[0]) if args else 10
     if "--no-build" not in sys.argv:
         build()
@@ -128,6 +131,9 @@ def main():
             envs = {name: home_env(Path(temp) / name, display, address) for name in programs}
             for round_ in range(rounds + 1):  # interleaved, so all see the same machine
                 for name, command in programs.items():
+                    if first_start:
+                        shutil.rmtree(Path(temp) / name)
+                        envs[name] = home_env(Path(temp) / name, display, address)
                     sample = one_launch(command, envs[name], server)
                     if round_ > 0:  # the first round warms the caches and makes the site data
                         samples[name].append(sample)
@@ -136,7 +142,8 @@ def main():
         x11.stop(xvfb)
 
     floor = {i: statistics.median(s[i] for s in samples["floor"]) for i in range(3)}
-    print(f"median of {rounds} launches each; ratio to the floor in brackets")
+    start = "first starts" if first_start else "starts with earlier site data"
+    print(f"median of {rounds} launches each ({start}); ratio to the floor in brackets")
     print(f"{'':12} {'first script (ms)':>20} {'load finished (ms)':>20} {'memory, PSS (MiB)':>20}")
     for name, values in samples.items():
         cells = []

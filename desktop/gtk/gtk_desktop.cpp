@@ -49,6 +49,21 @@ const char* editing_command(PredefinedKind kind) {
   }
 }
 
+// The installed desktop entry named `file_name`, looked up in the data directories in the order
+// the desktop reads them. GIO's lookup by id would first index every installed entry and the
+// MIME cache, which costs start-up time for the one file wanted here.
+GObjectPtr<GDesktopAppInfo> installed_desktop_entry(const std::string& file_name) {
+  std::vector<const char*> directories{g_get_user_data_dir()};
+  for (const char* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir)
+    directories.push_back(*dir);
+  for (const char* dir : directories) {
+    GCharPtr path(g_build_filename(dir, "applications", file_name.c_str(), nullptr));
+    if (GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.get()))
+      return GObjectPtr<GDesktopAppInfo>::adopt(info);
+  }
+  return {};
+}
+
 }  // namespace
 
 GtkDesktop::GtkDesktop(std::string application_id)
@@ -59,10 +74,8 @@ GtkDesktop::GtkDesktop(std::string application_id)
       webkit_version_(webkit_runtime_version()) {
   // The name the desktop shows for the application: the installed desktop entry's, if any.
   // GLib would otherwise fall back to the program's file name.
-  const std::string entry = application_id_ + ".desktop";
-  if (GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str())) {
-    g_set_application_name(g_app_info_get_display_name(G_APP_INFO(info)));
-    g_object_unref(info);
+  if (auto entry = installed_desktop_entry(application_id_ + ".desktop")) {
+    g_set_application_name(g_app_info_get_display_name(G_APP_INFO(entry.get())));
   } else {
     g_set_application_name("Vantorel");
   }
@@ -275,6 +288,11 @@ Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions
   events.on_destroyed = [this, id] { window_destroyed(id); };
   windows_[id] =
       std::make_unique<Window>(id, options, app_.get(), menu_model_for(id), std::move(events));
+  // Its web view, which comes next, shows it; one that gets none is shown all the same.
+  post_to_main([this, id] {
+    if (Window* window = find(id))
+      window->show_if_pending();
+  });
   return id;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/gtk/webview.hpp"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <utility>
 
@@ -13,6 +14,22 @@ namespace {
 
 // The key under which a WebKitWebView made here carries its Webview.
 constexpr const char* kWebviewKey = "vantorel-webview";
+
+// Start-up (the theme, the menus, the engine's context) frees much of what it allocates. Once
+// the first page has loaded, the heap's free pages go back to the system, when the loop is idle,
+// instead of counting against the application until later allocations reuse them.
+void give_back_start_up_memory() {
+  static bool given = false;
+  if (std::exchange(given, true))
+    return;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
 
 GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
@@ -208,6 +225,7 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
       if (uri != nullptr && self->options_.on_page_load)
         self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
     } else if (event == WEBKIT_LOAD_FINISHED) {
+      give_back_start_up_memory();
       if (uri != nullptr && self->options_.on_page_load)
         self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
     }

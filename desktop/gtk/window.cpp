@@ -225,8 +225,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
     gtk_window_maximize(window);
   if (s.fullscreen)
     gtk_window_fullscreen(window);
-  if (s.visible)
-    gtk_widget_show(GTK_WIDGET(window));
+  show_pending_ = s.visible;
 }
 
 Window::~Window() {
@@ -368,6 +367,14 @@ void Window::set_webview(std::unique_ptr<Webview> webview) {
   gtk_container_add(GTK_CONTAINER(overlay_), webview_->widget());
   if (webview_->focused())
     gtk_widget_grab_focus(webview_->widget());
+  show_if_pending();
+}
+
+void Window::show_if_pending() {
+  if (!show_pending_ || destroyed_)
+    return;
+  show_pending_ = false;
+  gtk_widget_show(GTK_WIDGET(window_.get()));
 }
 
 void Window::set_menu(GMenuModel* menu) {
@@ -378,7 +385,8 @@ void Window::set_menu(GMenuModel* menu) {
 }
 
 bool Window::visible() const {
-  return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_.get())) && !iconified();
+  return !destroyed_ && (show_pending_ || gtk_widget_get_visible(GTK_WIDGET(window_.get()))) &&
+         !iconified();
 }
 
 // GTK gives a window's shortcuts the first look at a key press; the page must get it first, so
@@ -456,7 +464,7 @@ desktop::WindowState Window::state() const {
   const char* title = gtk_window_get_title(window);
   s.title = title != nullptr ? title : "";
   s.scale_factor = scale;
-  s.visible = gtk_widget_get_visible(widget) != FALSE;
+  s.visible = show_pending_ || gtk_widget_get_visible(widget) != FALSE;
   s.focused = gtk_window_is_active(window) != FALSE;
   s.maximized = (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   s.minimized = iconified();

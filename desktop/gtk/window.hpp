@@ -35,12 +35,18 @@ class Window {
   Webview* webview() const { return webview_.get(); }
   bool destroyed() const { return destroyed_; }
 
-  // Makes the web view the window's content, under the title bar when it floats.
+  // Makes the web view the window's content, under the title bar when it floats, and shows a
+  // window that is to be visible.
   void set_webview(std::unique_ptr<Webview> webview);
+  // Shows a window that is to be visible and has not been shown yet. A window waits for its
+  // web view, so that the web view's page is already loading when the window is mapped and
+  // the first frame has the web view in it; GtkDesktop shows one that gets none on the next
+  // turn of the loop.
+  void show_if_pending();
   // The model the title bar's menu button shows; nullptr hides the button.
   void set_menu(GMenuModel* menu);
 
-  // Shown and not minimised.
+  // Shown (or about to be) and not minimised.
   bool visible() const;
   bool iconified() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
 
@@ -80,6 +86,7 @@ class Window {
   std::vector<gulong> handlers_;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   bool destroyed_ = false;
+  bool show_pending_ = false;
   // GTK keeps no such flags: the settings' word stands.
   bool maximizable_ = true;
   bool minimizable_ = true;

@@ -46,3 +46,17 @@ def test_the_menu_bar_has_the_six_menus_with_the_application_items(launch, panel
     # and application keys are bound to their actions and tried in test_lifecycle.py.
     assert accels.get("Copy") == "<Primary>c"
     assert accels.get("Redo") == "<Primary><Shift>z"
+
+
+def test_an_installed_desktop_entry_names_the_application_items(launch, panel, home):
+    panel.serve("/login", LOGIN)
+    applications = home / "data" / "applications"
+    applications.mkdir()
+    # GIO takes an entry only when the program it runs is installed.
+    (applications / "com.vantorel.panel.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Vantorel Panel\nExec=true\n")
+    shell = launch()
+    shell.window()
+    labels = re.findall(r"'label': <'([^']*)'>", _menus(shell.env, shell.pid))
+    for item in ["About Vantorel Panel", "Hide Vantorel Panel", "Quit Vantorel Panel"]:
+        assert item in labels, item
