@@ -13,7 +13,7 @@ constexpr const char* kIdentifier = "com.vantorel.panel";
 // The main window: every key not set here keeps its default.
 WindowSettings main_window(const AbsoluteUri& panel) {
   WindowSettings window;
-  window.label = "main";
+  window.label = kMainWindowLabel;
   // The product's panel is https; builds for tests may point the window at another scheme, which
   // then loads as a custom-scheme URL rather than being mistaken for an external one.
   window.url = classify_webview_url(panel.text);

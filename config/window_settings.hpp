@@ -61,9 +61,11 @@ struct WindowEffects {
 };
 
 inline constexpr const char* kDefaultWindowTitle = "Vantorel window";
+// The label of the application's main window, the one the panel opens in.
+inline constexpr const char* kMainWindowLabel = "main";
 
 struct WindowSettings {
-  std::string label = "main";
+  std::string label = kMainWindowLabel;
   bool create = true;
   WebviewUrl url = AppPath{"index.html"};
   std::optional<std::string> user_agent;

@@ -189,9 +189,12 @@ struct WebviewOptions {
   bool autoplay = true;
   bool back_forward_gestures = false;
   bool drag_handling = true;
-  // Web automation was asked for when the application started; the desktop records it on the
-  // web view's context.
+  // Web automation was asked for when the application started: the web view's context lets
+  // automation sessions (a WebDriver's) start.
   bool web_automation = false;
+  // This web view is the one such a session drives: it is made as controlled by automation and
+  // is the answer to the session's requests for a browsing context.
+  bool automation_target = false;
   std::optional<Color> background_color;
   std::optional<std::string> user_agent;
   // None: site data lives in memory only and is gone when the process ends.

@@ -139,6 +139,8 @@ desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web
   options.back_forward_gestures = false;
   options.drag_handling = settings.drag_drop_enabled;
   options.web_automation = web_automation;
+  // Sessions drive the main window's web view; the application opens no other for them.
+  options.automation_target = web_automation && settings.label == kMainWindowLabel;
   options.background_color = settings.background_color;
   options.user_agent = settings.user_agent;
   return options;

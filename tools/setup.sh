@@ -28,6 +28,11 @@ packages=(
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi
   openssl libgdk-pixbuf-2.0-dev
+  # Driving the shell as a browser: WebKit's WebDriver and a standard WebDriver client.
+  webkit2gtk-driver python3-selenium
+  # The desktop metadata's validators, and the Debian package: its dependencies worked out from
+  # the binaries (dpkg-shlibdeps, which CPack finds ELF files for with `file`), and its checker.
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the static checks, the unit, GTK
 # layer and end-to-end tests in the developer build (AddressSanitizer +
-# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer, then each fuzz
-# target for a few thousand inputs from its seed corpus.
+# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer, then the Debian
+# package (built, linted, installed, run, purged), then each fuzz target for a few thousand inputs
+# from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,9 @@ ctest --preset dev
 cmake --preset tsan
 cmake --build --preset tsan --target vantorel_unit_tests
 ctest --preset tsan
+
+# The Debian package: built, checked with lintian, installed, run and purged (docs/packaging.md).
+tools/test_package.sh
 
 # The fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer), each
 # for a bounded number of inputs; what they find goes to a scratch folder, not into the tree.

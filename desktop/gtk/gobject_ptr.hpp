@@ -57,6 +57,25 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
+// A weak reference: gives a reference of its own to the object while it lives, none once it is
+// gone.
+template <class T>
+class GObjectWeakRef {
+ public:
+  GObjectWeakRef() { g_weak_ref_init(&ref_, nullptr); }
+  ~GObjectWeakRef() { g_weak_ref_clear(&ref_); }
+  GObjectWeakRef(const GObjectWeakRef&) = delete;
+  GObjectWeakRef& operator=(const GObjectWeakRef&) = delete;
+
+  void set(T* object) { g_weak_ref_set(&ref_, object); }
+  GObjectPtr<T> get() const {
+    return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_)));
+  }
+
+ private:
+  mutable GWeakRef ref_;
+};
+
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };

@@ -15,7 +15,6 @@
 namespace vantorel::gtk {
 namespace {
 
-constexpr const char* kAutomationKey = "vantorel-web-automation";
 
 // A download goes on only when the hook of the web view that started it says so; one without
 // a web view (or a hook) is cancelled before a destination is chosen, so no file is written.
@@ -82,10 +81,40 @@ WebKitWebContext* WebContexts::context_for(
     found = contexts_.emplace(site_data, std::move(context)).first;
   }
   WebKitWebContext* context = found->second.get();
-  if (web_automation) {
-    g_object_set_data(G_OBJECT(context), kAutomationKey, GINT_TO_POINTER(1));
+  if (web_automation && !webkit_web_context_is_automation_allowed(context)) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
   return context;
+}
+
+WebContexts::~WebContexts() {
+  for (const auto& [site_data, context] : contexts_)
+    g_signal_handlers_disconnect_by_data(context.get(), this);
+}
+
+void WebContexts::set_automation_view(WebKitWebView* view) {
+  automation_view_.set(view);
+}
+
+// A session (WebKit's WebDriver connecting) is told who it drives; WebDriver matches the name and
+// version against the capabilities it was asked for.
+void WebContexts::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                        gpointer data) noexcept {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, g_get_application_name());
+  webkit_application_info_set_version(info, VANTOREL_VERSION_MAJOR, VANTOREL_VERSION_MINOR,
+                                      VANTOREL_VERSION_PATCH);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+// Every request for a browsing context (a new session, a new window or tab) is answered with the
+// automation view: the application has one window for pages. None once that view is gone.
+WebKitWebView* WebContexts::on_create_web_view(WebKitAutomationSession*, gpointer data) noexcept {
+  // Transfer none: the window holds the view.
+  return static_cast<WebContexts*>(data)->automation_view_.get().get();
 }
 
 }  // namespace vantorel::gtk

@@ -31,6 +31,15 @@ void give_back_start_up_memory() {
       nullptr, nullptr);
 }
 
+// An automation session closes the browsing context it drove (a WebDriver's quit): the window
+// goes with its web view, and with the last window the application ends. No page is asked to
+// hold it back; the user did not ask for the close.
+void close_window_of(WebKitWebView* view, gpointer) noexcept {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (gtk_widget_is_toplevel(toplevel))
+    gtk_widget_destroy(toplevel);
+}
+
 GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   WebKitSettings* s = settings.get();
@@ -98,10 +107,15 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   auto settings = make_settings(o);
   self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                   self->content_.get(), "settings", settings.get(), nullptr)));
+                   self->content_.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   o.automation_target ? TRUE : FALSE, nullptr)));
   WebKitWebView* view = self->view_.get();
   if (view == nullptr)
     return fail("WebKit could not create the web view");
+  if (o.automation_target) {
+    contexts.set_automation_view(view);
+    g_signal_connect(view, "close", G_CALLBACK(close_window_of), nullptr);
+  }
 
   g_object_set_data(G_OBJECT(view), kWebviewKey, self.get());
   self->routes_ = std::make_unique<SchemeRoutes>(view, o.label, std::move(o.scheme_handlers));

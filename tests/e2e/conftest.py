@@ -27,6 +27,7 @@ BRIDGE_SHELL = "vantorel-e2e-bridge"  # vantorel://localhost/bridge.html with te
 OPENER_SHELL = "vantorel-e2e-opener"  # vantorel://localhost/opener.html with tests/fixtures/opener
 OUTAGE_SHELL = "vantorel-e2e-outage"  # http://127.0.0.1:47633/login, a server the test starts
 OUTAGE_PORT = 47633
+WEBDRIVER_PORT = 47634  # WebKitWebDriver of test_webdriver.py
 LOAD_SHELL = "vantorel-e2e-load"  # vantorel://localhost/scheme.html with tests/fixtures/load
 COMMANDS_SHELL = "vantorel-e2e-commands"  # vantorel://localhost/commands.html, tests/fixtures/commands
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"

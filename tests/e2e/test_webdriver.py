@@ -1,0 +1,119 @@
+"""Vantorel driven as a browser by WebKit's WebDriver (WebKitWebDriver) with a standard WebDriver
+client, as a panel team's browser tests would drive it: the shell's automation switch on, the
+test panel's login form filled and sent, the title and the cookie read back, a screenshot."""
+
+import os
+import struct
+import subprocess
+import time
+import urllib.request
+
+import pytest
+from selenium import webdriver
+from selenium.common.exceptions import SessionNotCreatedException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.webkitgtk.options import Options
+
+from conftest import BUILD_DIR, HTTP_SHELL, WEBDRIVER_PORT, children
+
+DRIVER = "/usr/bin/WebKitWebDriver"
+LOGIN = """<!doctype html><title>Login</title>
+<form method="post" action="/session"><input name="user"><input name="password" type="password">
+<button>Sign in</button></form>"""
+PANEL = "<!doctype html><title>Panel</title><p>Signed in</p>"
+
+
+def stop_tree(process):
+    """Stops a process and whatever it started (the driver starts the shell)."""
+    for child, _ in children(process.pid):
+        try:
+            os.kill(child, 15)
+        except ProcessLookupError:
+            pass
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+@pytest.fixture
+def driver_for(shell_env, tmp_path):
+    """driver_for(switch) starts WebKitWebDriver with VANTOREL_WEB_AUTOMATION=switch (None: unset)
+    and returns a new WebDriver session on the shell."""
+    drivers, sessions = [], []
+
+    def start(switch):
+        env = dict(shell_env)
+        if switch is not None:
+            env["VANTOREL_WEB_AUTOMATION"] = switch
+        log = open(tmp_path / f"driver-{len(drivers)}.log", "w")
+        driver = subprocess.Popen([DRIVER, f"--port={WEBDRIVER_PORT}", "--host=127.0.0.1"], env=env,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        drivers.append(driver)
+        url = f"http://127.0.0.1:{WEBDRIVER_PORT}"
+        deadline = time.monotonic() + 20
+        while True:  # until the driver listens
+            try:
+                urllib.request.urlopen(url + "/status", timeout=2).read()
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+        options = Options()
+        options.binary_location = str((BUILD_DIR / HTTP_SHELL).resolve())
+        # The shell tells the session its own name, which the capabilities must ask for.
+        options.set_capability("browserName", "Vantorel")
+        session = webdriver.Remote(command_executor=url, options=options)
+        sessions.append(session)
+        return session
+
+    yield start
+    for session in sessions:
+        try:
+            session.quit()
+        except Exception:  # noqa: BLE001 - the session may have gone with its window already
+            pass
+    for driver in drivers:
+        stop_tree(driver)
+
+
+def png_size(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    return struct.unpack(">II", data[16:24])
+
+
+def test_a_webdriver_client_signs_in_to_the_panel_through_vantorel(driver_for, panel):
+    panel.serve("/login", LOGIN)
+    panel.serve("/session", PANEL, headers={"Set-Cookie": "session=s3cr3t; Path=/; HttpOnly"})
+    session = driver_for("true")
+    assert session.capabilities["browserName"] == "Vantorel"
+
+    session.get(f"http://127.0.0.1:{panel.port}/login")
+    assert session.title == "Login"
+    session.find_element(By.NAME, "user").send_keys("ana")
+    session.find_element(By.NAME, "password").send_keys("pw")
+    session.find_element(By.TAG_NAME, "button").click()
+
+    sent = panel.wait_for_request("/session")[0]
+    assert sent.method == "POST" and sent.body == b"user=ana&password=pw"
+    deadline = time.monotonic() + 20
+    while session.title != "Panel":
+        assert time.monotonic() < deadline, session.title
+        time.sleep(0.1)
+    cookie = session.get_cookie("session")
+    assert cookie["value"] == "s3cr3t" and cookie["httpOnly"] is True
+
+    width, height = png_size(session.get_screenshot_as_png())
+    assert width > 100 and height > 100
+    # Quitting closes the browsing context the session drove: the shell's window goes with it.
+    session.quit()
+
+
+@pytest.mark.parametrize("switch", [None, "1", "True", "true "])
+def test_without_the_switch_set_exactly_no_session_starts(driver_for, panel, switch):
+    panel.serve("/login", LOGIN)
+    with pytest.raises(SessionNotCreatedException):
+        driver_for(switch)

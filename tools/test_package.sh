@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the Debian package the way docs/packaging.md does, from a build whose panel is the local
+# test panel, checks it with lintian, then installs it on this machine, runs the installed program
+# and purges it (tests/package). Needs root or sudo, and no Vantorel installed already.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/package-test
+cmake --preset package -B "$build" -DVANTOREL_PANEL_URL=http://127.0.0.1:47635/login
+cmake --build "$build" --target package
+package="$build/vantorel_1.0.0_amd64.deb"
+
+# Errors fail the run; warnings and notes are printed for whoever reads the log.
+lintian --fail-on error --display-info "$package"
+
+VANTOREL_PACKAGE="$package" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rs \
+  tests/package/test_installed_package.py
