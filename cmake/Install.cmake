@@ -53,9 +53,8 @@ set(CPACK_PACKAGE_NAME "vantorel")
 set(CPACK_PACKAGE_VENDOR "Vantorel")
 set(CPACK_PACKAGE_CONTACT "Vantorel <desktop@vantorel.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop application of the Vantorel control panel")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Vantorel opens the hosted Vantorel control panel in a window of its own, with the\n"
-  "desktop's application menu and a login that survives restarts.")
+set(CPACK_PACKAGE_DESCRIPTION "Vantorel opens the hosted Vantorel control panel in a window of its own,
+with the desktop's application menu and a login that survives restarts.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://panel.vantorel.com/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vantorel_1.0.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")

@@ -68,9 +68,7 @@ class GObjectWeakRef {
   GObjectWeakRef& operator=(const GObjectWeakRef&) = delete;
 
   void set(T* object) { g_weak_ref_set(&ref_, object); }
-  GObjectPtr<T> get() const {
-    return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_)));
-  }
+  GObjectPtr<T> get() const { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_))); }
 
  private:
   mutable GWeakRef ref_;

@@ -15,7 +15,6 @@
 namespace vantorel::gtk {
 namespace {
 
-
 // A download goes on only when the hook of the web view that started it says so; one without
 // a web view (or a hook) is cancelled before a destination is chosen, so no file is written.
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {

@@ -127,6 +127,9 @@ def test_the_installed_program_opens_the_panel(installed, desktop_session, start
                 process.terminate()
                 assert process.wait(timeout=30) == 0
         else:
+            # A desktop session hands its environment to the bus, which starts programs with it.
+            handed = run(["dbus-update-activation-environment", *env], env=env)
+            assert handed.returncode == 0, handed.stderr
             # What a launcher does for a D-Bus activatable entry: the bus starts the program.
             activated = run(["gdbus", "call", "--session", "--dest", ID, "--object-path",
                              "/" + ID.replace(".", "/"), "--method",
