@@ -1,0 +1,3 @@
+// placeholder
+#import <Foundation/Foundation.h>
+#import <AppKit/AppKit.h>
