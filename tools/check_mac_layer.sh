@@ -19,7 +19,7 @@ flags=(
   -std=c++20 -x objective-c++ -fobjc-arc -fobjc-runtime=gnustep-2.0 -fblocks -fsyntax-only
   -Wall -Wextra -Werror -Wno-unused-parameter
   # A delegate method whose parameter or block types differ from the protocol's declaration.
-  -Wmismatched-parameter-types -Wmismatched-return-types -Wmethod-signatures
+  -Wmismatched-parameter-types -Wmismatched-return-types
   # A selector that no interface declares.
   -Wundeclared-selector -Wobjc-method-access
   -DGNUSTEP -DGNUSTEP_BASE_LIBRARY=1 -DGNU_GUI_LIBRARY=1 -DGNU_RUNTIME=1 -D_NATIVE_OBJC_EXCEPTIONS

@@ -16,6 +16,7 @@
 
 // With a drag report the shell takes every drag; without one the drags go to WebKit.
 @property(nonatomic) std::function<void(const vantorel::desktop::DragEvent&)> dragReport;
-@property(nonatomic) std::function<void(const vantorel::desktop::SideButtonEvent&)> sideButtonReport;
+@property(nonatomic) std::function<void(const vantorel::desktop::SideButtonEvent&)>
+    sideButtonReport;
 
 @end

@@ -18,7 +18,7 @@ std::vector<std::string> dragged_paths(id<NSDraggingInfo> info) {
   NSArray<NSURL*>* urls =
       [[info draggingPasteboard] readObjectsForClasses:@[ [NSURL class] ]
                                                options:@{
-                                                 NSPasteboardURLReadingFileURLsOnlyKey : @YES
+                                                 NSPasteboardURLReadingFileURLsOnlyKey : @(YES)
                                                }];
   for (NSURL* url in urls) {
     if (const char* path = url.fileSystemRepresentation)
@@ -56,9 +56,7 @@ std::uint32_t dom_bit(desktop::SideButton button) {
   return Position{point.x, y};
 }
 
-- (void)report:(desktop::DragKind)kind
-          info:(id<NSDraggingInfo>)info
-     withPaths:(bool)withPaths {
+- (void)report:(desktop::DragKind)kind info:(id<NSDraggingInfo>)info withPaths:(bool)withPaths {
   desktop::DragEvent event;
   event.kind = kind;
   if (info != nil)

@@ -2,6 +2,7 @@
 
 #import <AppKit/AppKit.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 

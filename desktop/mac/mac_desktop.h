@@ -66,12 +66,12 @@ class MacDesktop final : public desktop::Desktop {
   Result<void> reveal(const std::vector<std::string>& file_urls) override;
 
  private:
-  Window* find(desktop::WindowId id) const;
-  Result<Webview*> find_webview(desktop::WindowId id) const;
+  Window* find(desktop::WindowId wid) const;
+  Result<Webview*> find_webview(desktop::WindowId wid) const;
   // The menu bar shows the key window's own menu, else the application menu.
-  void show_menu_of(desktop::WindowId id);
+  void show_menu_of(desktop::WindowId wid);
   void install(MenuBar* bar);
-  void window_destroyed(desktop::WindowId id);
+  void window_destroyed(desktop::WindowId wid);
   void report_menu_item(const std::string& item_id);
   std::function<void()> gated(std::function<void()> job) const;
   void let_go_of_the_core();

@@ -91,7 +91,7 @@ int MacDesktop::run_loop(desktop::LoopHandlers handlers) {
 void MacDesktop::let_go_of_the_core() {
   *accepting_ = false;
   handlers_ = {};
-  for (const auto& [id, window] : windows_) {
+  for (const auto& [wid, window] : windows_) {
     if (Webview* webview = window->webview())
       webview->detach_hooks();
   }
@@ -120,57 +120,57 @@ std::optional<desktop::MonitorInfo> MacDesktop::primary_monitor() const {
   return primary_screen();
 }
 
-Window* MacDesktop::find(desktop::WindowId id) const {
-  auto found = windows_.find(id);
+Window* MacDesktop::find(desktop::WindowId wid) const {
+  auto found = windows_.find(wid);
   return found != windows_.end() && !found->second->destroyed() ? found->second.get() : nullptr;
 }
 
 Result<desktop::WindowId> MacDesktop::create_window(const desktop::WindowOptions& options) {
   if (!on_main_thread())
     return fail("windows can only be created on the main thread");
-  const desktop::WindowId id = next_window_id_++;
+  const desktop::WindowId wid = next_window_id_++;
   Window::Events events;
-  events.on_close_requested = [this, id] {
-    return !handlers_.on_close_requested || handlers_.on_close_requested(id);
+  events.on_close_requested = [this, wid] {
+    return !handlers_.on_close_requested || handlers_.on_close_requested(wid);
   };
-  events.on_destroyed = [this, id] { window_destroyed(id); };
-  events.on_became_key = [this, id] { show_menu_of(id); };
-  windows_[id] = std::make_unique<Window>(id, options, std::move(events));
+  events.on_destroyed = [this, wid] { window_destroyed(wid); };
+  events.on_became_key = [this, wid] { show_menu_of(wid); };
+  windows_[wid] = std::make_unique<Window>(wid, options, std::move(events));
   // Its web view, which comes next, shows it; one that gets none is shown all the same.
-  post_to_main([this, id] {
-    if (Window* window = find(id))
+  post_to_main([this, wid] {
+    if (Window* window = find(wid))
       window->show_if_pending();
   });
-  return id;
+  return wid;
 }
 
-void MacDesktop::window_destroyed(desktop::WindowId id) {
+void MacDesktop::window_destroyed(desktop::WindowId wid) {
   if (handlers_.on_destroyed)
-    handlers_.on_destroyed(id);
+    handlers_.on_destroyed(wid);
   // Released later: this runs inside the window's own closing.
-  post_to_main([this, id] {
-    windows_.erase(id);
-    window_menus_.erase(id);
+  post_to_main([this, wid] {
+    windows_.erase(wid);
+    window_menus_.erase(wid);
   });
 }
 
-void MacDesktop::request_close(desktop::WindowId id) {
-  if (Window* window = find(id))
+void MacDesktop::request_close(desktop::WindowId wid) {
+  if (Window* window = find(wid))
     window->request_close();
 }
 
-void MacDesktop::destroy_window(desktop::WindowId id) {
-  if (Window* window = find(id))
+void MacDesktop::destroy_window(desktop::WindowId wid) {
+  if (Window* window = find(wid))
     window->destroy();
 }
 
-bool MacDesktop::is_window_visible(desktop::WindowId id) const {
-  const Window* window = find(id);
+bool MacDesktop::is_window_visible(desktop::WindowId wid) const {
+  const Window* window = find(wid);
   return window != nullptr && window->visible();
 }
 
-std::optional<desktop::WindowState> MacDesktop::window_state(desktop::WindowId id) const {
-  const Window* window = find(id);
+std::optional<desktop::WindowState> MacDesktop::window_state(desktop::WindowId wid) const {
+  const Window* window = find(wid);
   if (window == nullptr)
     return std::nullopt;
   return window->state();
@@ -184,37 +184,37 @@ std::optional<desktop::PixelPoint> MacDesktop::cursor_position() const {
   return pointer_position();
 }
 
-void MacDesktop::toggle_maximized(desktop::WindowId id) {
-  if (Window* window = find(id))
+void MacDesktop::toggle_maximized(desktop::WindowId wid) {
+  if (Window* window = find(wid))
     window->toggle_maximized();
 }
 
-Result<void> MacDesktop::start_move_drag(desktop::WindowId id) {
-  Window* window = find(id);
+Result<void> MacDesktop::start_move_drag(desktop::WindowId wid) {
+  Window* window = find(wid);
   if (window == nullptr)
     return fail("the window does not exist");
   return window->begin_move_drag();
 }
 
-Result<Webview*> MacDesktop::find_webview(desktop::WindowId id) const {
-  Window* window = find(id);
+Result<Webview*> MacDesktop::find_webview(desktop::WindowId wid) const {
+  Window* window = find(wid);
   if (window == nullptr || window->webview() == nullptr)
     return fail("failed to find webview");
   return window->webview();
 }
 
-Result<void> MacDesktop::create_webview(desktop::WindowId id, desktop::WebviewOptions options) {
+Result<void> MacDesktop::create_webview(desktop::WindowId wid, desktop::WebviewOptions options) {
   if (!on_main_thread())
     return fail("web views can only be created on the main thread");
-  Window* window = find(id);
+  Window* window = find(wid);
   if (window == nullptr)
     return fail("the window of the web view does not exist");
   if (!webkit_version_)
     log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
-  auto webview = Webview::create(std::move(options), window->ns_window().contentView.bounds,
-                                 [this, id](const desktop::DragEvent& event) {
+  auto webview = Webview::create(std::move(options), [window->ns_window().contentView bounds],
+                                 [this, wid](const desktop::DragEvent& event) {
                                    if (handlers_.on_drag)
-                                     handlers_.on_drag(id, event);
+                                     handlers_.on_drag(wid, event);
                                  });
   if (!webview)
     return webview.error();
@@ -227,41 +227,41 @@ Result<void> MacDesktop::create_webview(desktop::WindowId id, desktop::WebviewOp
   return {};
 }
 
-void MacDesktop::evaluate_script(desktop::WindowId id, const std::string& script) {
+void MacDesktop::evaluate_script(desktop::WindowId wid, const std::string& script) {
   if (!on_main_thread()) {
-    post_to_main([this, id, script] { evaluate_script(id, script); });
+    post_to_main([this, wid, script] { evaluate_script(wid, script); });
     return;
   }
-  if (auto webview = find_webview(id))
+  if (auto webview = find_webview(wid))
     (*webview)->evaluate_script(script);
 }
 
-void MacDesktop::evaluate_in_document(desktop::WindowId id, desktop::DocumentId document,
+void MacDesktop::evaluate_in_document(desktop::WindowId wid, desktop::DocumentId document,
                                       const std::string& script) {
-  if (auto webview = find_webview(id))
+  if (auto webview = find_webview(wid))
     (*webview)->evaluate_in_document(document, script);
 }
 
-Result<void> MacDesktop::reload(desktop::WindowId id) {
-  return VANTOREL_TRY(find_webview(id))->reload();
+Result<void> MacDesktop::reload(desktop::WindowId wid) {
+  return VANTOREL_TRY(find_webview(wid))->reload();
 }
 
-std::optional<desktop::PixelRect> MacDesktop::webview_bounds(desktop::WindowId id) const {
-  const Window* window = find(id);
+std::optional<desktop::PixelRect> MacDesktop::webview_bounds(desktop::WindowId wid) const {
+  const Window* window = find(wid);
   return window != nullptr ? window->webview_bounds() : std::nullopt;
 }
 
-Result<void> MacDesktop::toggle_inspector(desktop::WindowId id) {
-  VANTOREL_TRY(find_webview(id));
+Result<void> MacDesktop::toggle_inspector(desktop::WindowId wid) {
+  VANTOREL_TRY(find_webview(wid));
   // WebKit offers no public call that opens or closes its inspector.
   return fail("the inspector cannot be opened from the shell on this desktop");
 }
 
-Result<void> MacDesktop::print(desktop::WindowId id) {
-  VANTOREL_TRY(find_webview(id));
+Result<void> MacDesktop::print(desktop::WindowId wid) {
+  VANTOREL_TRY(find_webview(wid));
   // The print panel runs as a sheet; the command has its answer before it opens.
-  post_to_main([this, id] {
-    if (auto webview = find_webview(id)) {
+  post_to_main([this, wid] {
+    if (auto webview = find_webview(wid)) {
       if (auto printed = (*webview)->print(); !printed)
         log::warn("printing failed: " + printed.error().message);
     }
@@ -269,8 +269,8 @@ Result<void> MacDesktop::print(desktop::WindowId id) {
   return {};
 }
 
-Result<void> MacDesktop::set_zoom(desktop::WindowId id, double zoom) {
-  return VANTOREL_TRY(find_webview(id))->set_zoom(zoom);
+Result<void> MacDesktop::set_zoom(desktop::WindowId wid, double zoom) {
+  return VANTOREL_TRY(find_webview(wid))->set_zoom(zoom);
 }
 
 std::string MacDesktop::app_display_name() const {
@@ -299,8 +299,8 @@ void MacDesktop::install(MenuBar* bar) {
     NSApp.helpMenu = help;
 }
 
-void MacDesktop::show_menu_of(desktop::WindowId id) {
-  const auto own = window_menus_.find(id);
+void MacDesktop::show_menu_of(desktop::WindowId wid) {
+  const auto own = window_menus_.find(wid);
   install(own != window_menus_.end() ? own->second.get() : menu_.get());
 }
 
@@ -310,7 +310,7 @@ Result<void> MacDesktop::set_app_menu(const Menu* menu) {
   std::unique_ptr<MenuBar> next;
   if (menu != nullptr) {
     next = std::make_unique<MenuBar>(*menu, app_display_name(),
-                                     [this](const std::string& id) { report_menu_item(id); });
+                                     [this](const std::string& wid) { report_menu_item(wid); });
   }
   install(next.get());
   // The old menu goes only after AppKit shows the new one.
@@ -318,31 +318,31 @@ Result<void> MacDesktop::set_app_menu(const Menu* menu) {
   return {};
 }
 
-Result<void> MacDesktop::set_window_menu(desktop::WindowId id, const Menu* menu) {
+Result<void> MacDesktop::set_window_menu(desktop::WindowId wid, const Menu* menu) {
   if (!on_main_thread())
     return fail("a window's menu can only be set on the main thread");
-  Window* window = find(id);
+  Window* window = find(wid);
   if (window == nullptr)
     return fail("failed to find window");
   std::unique_ptr<MenuBar> previous;
-  if (const auto own = window_menus_.find(id); own != window_menus_.end()) {
+  if (const auto own = window_menus_.find(wid); own != window_menus_.end()) {
     previous = std::move(own->second);
     window_menus_.erase(own);
   }
   if (menu != nullptr) {
-    window_menus_[id] = std::make_unique<MenuBar>(
+    window_menus_[wid] = std::make_unique<MenuBar>(
         *menu, app_display_name(), [this](const std::string& item) { report_menu_item(item); });
   }
   if (window->ns_window().isKeyWindow)
-    show_menu_of(id);
+    show_menu_of(wid);
   return {};
 }
 
-Result<void> MacDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
+Result<void> MacDesktop::popup_menu(desktop::WindowId wid, const Menu& menu,
                                     std::optional<Position> at) {
   if (!on_main_thread())
     return fail("a menu can only pop up on the main thread");
-  NSView* view = VANTOREL_TRY(find_webview(id))->view();
+  NSView* view = VANTOREL_TRY(find_webview(wid))->view();
   if (view.window == nil || !view.window.isVisible)
     return fail("the window is not on show");
   NSPoint point;

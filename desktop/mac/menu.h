@@ -26,7 +26,7 @@ class MenuBar {
 
   NSMenu* ns_menu() const { return menu_; }
   // The top-level submenu with that identifier; nil when there is none.
-  NSMenu* submenu(const std::string& id) const;
+  NSMenu* submenu(const std::string& submenu_id) const;
 
  private:
   NSMenu* menu_ = nil;

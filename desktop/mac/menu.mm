@@ -109,13 +109,13 @@ class Builder {
   }
 
  private:
-  NSMenuItem* reporting(const std::string& id, const std::string& label, bool enabled,
+  NSMenuItem* reporting(const std::string& item_id, const std::string& label, bool enabled,
                         const std::optional<Shortcut>& shortcut) {
     NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:ns_string(strip_mnemonics(label))
                                                   action:@selector(chosen:)
                                            keyEquivalent:@""];
     item.target = target_;
-    item.representedObject = ns_string(id);
+    item.representedObject = ns_string(item_id);
     item.enabled = enabled;
     set_shortcut(item, shortcut);
     [target_.items addObject:item];
@@ -124,7 +124,7 @@ class Builder {
 
   NSMenuItem* item(const Submenu& sub) {
     NSString* title = ns_string(strip_mnemonics(sub.title));
-    NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title action:nil keyEquivalent:@""];
+    NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title action:nullptr keyEquivalent:@""];
     item.submenu = menu(title, sub.entries);
     item.enabled = sub.enabled;
     item.representedObject = ns_string(sub.id);
@@ -133,7 +133,7 @@ class Builder {
 
   NSMenuItem* item(const PredefinedItem& p) {
     if (p.kind == PredefinedKind::Separator)
-      return [NSMenuItem separatorItem];
+      return (NSMenuItem*)[NSMenuItem separatorItem];
     if (p.kind == PredefinedKind::About)
       return reporting(p.id, display_label(p, app_name_), p.enabled, p.shortcut);
     NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:ns_string(display_label(p, app_name_))
@@ -187,8 +187,8 @@ MenuBar::~MenuBar() {
   target_.handler = nullptr;
 }
 
-NSMenu* MenuBar::submenu(const std::string& id) const {
-  NSString* wanted = ns_string(id);
+NSMenu* MenuBar::submenu(const std::string& submenu_id) const {
+  NSString* wanted = ns_string(submenu_id);
   for (NSMenuItem* item in menu_.itemArray) {
     if (item.submenu != nil && [item.representedObject isEqual:wanted])
       return item.submenu;

@@ -157,7 +157,7 @@ NSURL* free_download_destination(NSString* suggested) {
 }
 
 - (void)reportFailure:(NSError*)error ofWebView:(WKWebView*)webView {
-  if (is_cancellation(error) || _owner == nullptr)
+  if (mac::is_cancellation(error) || _owner == nullptr)
     return;
   mac::guarded("reporting a failed load", [&] {
     NSString* url = error.userInfo[NSURLErrorFailingURLStringErrorKey];
@@ -239,7 +239,8 @@ NSURL* free_download_destination(NSString* suggested) {
     requestMediaCapturePermissionForOrigin:(WKSecurityOrigin*)origin
                           initiatedByFrame:(WKFrameInfo*)frame
                                       type:(WKMediaCaptureType)type
-                           decisionHandler:(void (^)(WKPermissionDecision decision))decisionHandler {
+                           decisionHandler:
+                               (void (^)(WKPermissionDecision decision))decisionHandler {
   WKPermissionDecision decision = WKPermissionDecisionDeny;
   mac::guarded("deciding a device request", [&] {
     if (_owner == nullptr || !_owner->hooks().on_permission_request)
@@ -258,8 +259,8 @@ NSURL* free_download_destination(NSString* suggested) {
   desktop::ScriptDialogAnswer answer;
   mac::guarded("answering a script dialog", [&] {
     if (_owner != nullptr && _owner->hooks().on_script_dialog) {
-      answer = _owner->hooks().on_script_dialog(
-          desktop::ScriptDialog{kind, mac::std_string(message)});
+      answer =
+          _owner->hooks().on_script_dialog(desktop::ScriptDialog{kind, mac::std_string(message)});
     }
   });
   return answer;
@@ -277,9 +278,8 @@ NSURL* free_download_destination(NSString* suggested) {
     runJavaScriptConfirmPanelWithMessage:(NSString*)message
                         initiatedByFrame:(WKFrameInfo*)frame
                        completionHandler:(void (^)(BOOL result))completionHandler {
-  completionHandler([self answerDialog:desktop::ScriptDialogKind::Confirm message:message].confirmed
-                        ? YES
-                        : NO);
+  completionHandler(
+      [self answerDialog:desktop::ScriptDialogKind::Confirm message:message].confirmed ? YES : NO);
 }
 
 - (void)webView:(WKWebView*)webView
@@ -287,8 +287,8 @@ NSURL* free_download_destination(NSString* suggested) {
                               defaultText:(NSString*)defaultText
                          initiatedByFrame:(WKFrameInfo*)frame
                         completionHandler:(void (^)(NSString* _Nullable result))completionHandler {
-  const desktop::ScriptDialogAnswer answer =
-      [self answerDialog:desktop::ScriptDialogKind::Prompt message:prompt];
+  const desktop::ScriptDialogAnswer answer = [self answerDialog:desktop::ScriptDialogKind::Prompt
+                                                        message:prompt];
   completionHandler(answer.text ? mac::ns_string(*answer.text) : nil);
 }
 

@@ -41,8 +41,9 @@ void finish(const std::shared_ptr<Task>& task, std::optional<desktop::SchemeResp
     NSString* key = ns_string(name);
     // Repeated fields are joined as HTTP folds them; NSHTTPURLResponse holds one value a name.
     NSString* previous = fields[key];
-    fields[key] = previous != nil ? [NSString stringWithFormat:@"%@, %@", previous, ns_string(value)]
-                                  : ns_string(value);
+    fields[key] = previous != nil
+                      ? [NSString stringWithFormat:@"%@, %@", previous, ns_string(value)]
+                      : ns_string(value);
   }
   NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:t.request.URL
                                                             statusCode:answer->status
@@ -90,10 +91,9 @@ desktop::SchemeRequest convert(NSURLRequest* request, desktop::RequestBody body_
   desktop::SchemeRequest out;
   out.method = request.HTTPMethod != nil ? std_string(request.HTTPMethod) : "GET";
   out.uri = std_string(request.URL.absoluteString);
-  [request.allHTTPHeaderFields
-      enumerateKeysAndObjectsUsingBlock:^(NSString* name, NSString* value, BOOL*) {
-        out.headers.emplace_back(std_string(name), std_string(value));
-      }];
+  NSDictionary<NSString*, NSString*>* fields = request.allHTTPHeaderFields;
+  for (NSString* name in fields)
+    out.headers.emplace_back(std_string(name), std_string(fields[name]));
   if (body_use == desktop::RequestBody::Read && request.HTTPBody != nil) {
     NSData* body = request.HTTPBody;
     out.body.assign(static_cast<const char*>(body.bytes), body.length);
@@ -114,8 +114,7 @@ using namespace vantorel;
   std::map<const void*, std::shared_ptr<mac::Task>> _open;
 }
 
-- (instancetype)initWithLabel:(const std::string&)label
-                     endpoint:(desktop::SchemeEndpoint)endpoint {
+- (instancetype)initWithLabel:(const std::string&)label endpoint:(desktop::SchemeEndpoint)endpoint {
   if ((self = [super init])) {
     _label = label;
     _endpoint = std::move(endpoint);

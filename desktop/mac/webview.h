@@ -26,8 +26,9 @@ std::optional<std::string> webkit_runtime_version();
 class Webview {
  public:
   // Creates the web view, sized to the frame, and starts loading its URL. Main thread only.
-  static Result<std::unique_ptr<Webview>> create(desktop::WebviewOptions options, NSRect frame,
-                                                 std::function<void(const desktop::DragEvent&)> on_drag);
+  static Result<std::unique_ptr<Webview>> create(
+      desktop::WebviewOptions options, NSRect frame,
+      std::function<void(const desktop::DragEvent&)> on_drag);
   ~Webview();
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;

@@ -55,9 +55,9 @@ WKWebViewConfiguration* make_configuration(const desktop::WebviewOptions& o) {
   // restart; where WebKit keeps it on disk is its own business.
   configuration.websiteDataStore = o.site_data ? [WKWebsiteDataStore defaultDataStore]
                                                : [WKWebsiteDataStore nonPersistentDataStore];
-  [configuration.preferences setValue:@YES forKey:@"allowsPictureInPictureMediaPlayback"];
+  [configuration.preferences setValue:@(YES) forKey:@"allowsPictureInPictureMediaPlayback"];
   // The Tab key also stops on links, so the panel can be used from the keyboard alone.
-  [configuration.preferences setValue:@YES forKey:@"tabFocusesLinks"];
+  [configuration.preferences setValue:@(YES) forKey:@"tabFocusesLinks"];
   // Scripts of the page are switched off; the shell's own page scripts still run.
   configuration.defaultWebpagePreferences.allowsContentJavaScript = !o.javascript_disabled;
   configuration.mediaTypesRequiringUserActionForPlayback =
@@ -97,8 +97,8 @@ Result<std::unique_ptr<Webview>> Webview::create(
   NSMutableArray* handlers = [NSMutableArray array];
   for (auto& endpoint : o.scheme_handlers) {
     NSString* scheme = ns_string(endpoint.scheme);
-    VantorelSchemeHandler* handler = [[VantorelSchemeHandler alloc] initWithLabel:o.label
-                                                                         endpoint:std::move(endpoint)];
+    VantorelSchemeHandler* handler =
+        [[VantorelSchemeHandler alloc] initWithLabel:o.label endpoint:std::move(endpoint)];
     [configuration setURLSchemeHandler:handler forURLScheme:scheme];
     [handlers addObject:handler];
   }
@@ -190,15 +190,14 @@ Result<void> Webview::set_zoom(double zoom) {
 }
 
 Result<void> Webview::print() {
-  NSPrintOperation* operation =
-      [view_ printOperationWithPrintInfo:[NSPrintInfo sharedPrintInfo]];
+  NSPrintOperation* operation = [view_ printOperationWithPrintInfo:[NSPrintInfo sharedPrintInfo]];
   if (operation == nil)
     return fail("the page cannot be printed");
   if (view_.window == nil)
     return fail("the web view is in no window");
   [operation runOperationModalForWindow:view_.window
                                delegate:nil
-                         didRunSelector:nil
+                         didRunSelector:nullptr
                             contextInfo:nullptr];
   return {};
 }

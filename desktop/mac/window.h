@@ -26,12 +26,12 @@ class Window {
     std::function<void()> on_became_key;
   };
 
-  Window(desktop::WindowId id, const desktop::WindowOptions& options, Events events);
+  Window(desktop::WindowId window_id, const desktop::WindowOptions& options, Events events);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  desktop::WindowId id() const { return id_; }
+  desktop::WindowId window_id() const { return id_; }
   NSWindow* ns_window() const { return window_; }
   Webview* webview() const { return webview_.get(); }
   bool destroyed() const { return destroyed_; }

@@ -70,8 +70,8 @@ NSColor* ns_color(const Color& color) {
 
 }  // namespace
 
-Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, Events events)
-    : id_(id), events_(std::move(events)) {
+Window::Window(desktop::WindowId window_id, const desktop::WindowOptions& options, Events events)
+    : id_(window_id), events_(std::move(events)) {
   const WindowSettings& s = options.settings;
   const double flip = primary_screen_height();
   // The core's position is the content's top left in points from the primary screen's top left;
@@ -114,9 +114,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, Even
   if (s.tabbing_identifier)
     window_.tabbingIdentifier = ns_string(*s.tabbing_identifier);
   if (s.theme) {
-    window_.appearance = [NSAppearance appearanceNamed:*s.theme == Theme::Dark
-                                                           ? NSAppearanceNameDarkAqua
-                                                           : NSAppearanceNameAqua];
+    window_.appearance = [NSAppearance
+        appearanceNamed:*s.theme == Theme::Dark ? NSAppearanceNameDarkAqua : NSAppearanceNameAqua];
   }
   // A placement the core did not choose is AppKit's: the middle of the screen.
   if (!options.position)
@@ -143,7 +142,7 @@ Window::~Window() {
 
 void Window::set_webview(std::unique_ptr<Webview> webview) {
   webview_ = std::move(webview);
-  NSView* container = [[NSView alloc] initWithFrame:window_.contentView.bounds];
+  NSView* container = [[NSView alloc] initWithFrame:[window_.contentView bounds]];
   container.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   webview_->view().frame = container.bounds;
   [container addSubview:webview_->view()];
