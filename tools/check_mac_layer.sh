@@ -39,6 +39,13 @@ else
       exit 1
     }
   done
+  # Every source must be built on a Mac too: listed in the layer's CMakeLists.txt.
+  for file in "${files[@]}"; do
+    grep -qE "(^[[:space:]]+|/)$(basename "$file")(\"|\$)" "$layer/CMakeLists.txt" || {
+      echo "check_mac_layer: $file is not in $layer/CMakeLists.txt, so no Mac build compiles it" >&2
+      exit 1
+    }
+  done
 fi
 [ ${#files[@]} -gt 0 ] || { echo "check_mac_layer: no .mm files in $layer" >&2; exit 1; }
 

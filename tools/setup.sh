@@ -28,6 +28,9 @@ packages=(
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi
   openssl libgdk-pixbuf-2.0-dev
+  # The type check of the macOS layer (tools/check_mac_layer.sh): GNUstep's Foundation and
+  # AppKit headers, read by clang's Objective-C++ front end.
+  libgnustep-base-dev libgnustep-gui-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
