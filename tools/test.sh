@@ -19,6 +19,10 @@ clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
   2> >(grep -v ' warnings\? generated\.$' >&2)
 ctest --preset dev
 
+# The macOS layer, type-checked here: every file of desktop/mac/ against GNUstep's AppKit and
+# our declarations of Apple's WebKit (docs/mac.md says what this can and cannot catch).
+tools/check_mac_layer.sh
+
 cmake --preset tsan
 cmake --build --preset tsan --target vantorel_unit_tests
 ctest --preset tsan

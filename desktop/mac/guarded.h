@@ -1,0 +1,30 @@
+// The one guard around the shell's work inside an AppKit or WebKit callback (a delegate method, a
+// completion handler, a block on the main queue): nothing may unwind through their frames, so
+// whatever the work throws is caught and logged here.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "base/log.hpp"
+
+namespace vantorel::mac {
+
+// Runs the work; true when it returned normally. On any exception it logs
+// "<what> failed: <reason>" as an error and returns false, so the caller can still give the
+// framework the answer it waits for (a decision handler must be called exactly once).
+template <class Work>
+bool guarded(const char* what, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+    return true;
+  } catch (const std::exception& e) {
+    log::error(std::string(what) + " failed: " + e.what());
+  } catch (...) {
+    log::error(std::string(what) + " failed with an unknown exception");
+  }
+  return false;
+}
+
+}  // namespace vantorel::mac
