@@ -30,6 +30,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from conftest import children  # noqa: E402
+from invoke_roundtrip import fresh_env  # noqa: E402
 from panel_server import PanelServer  # noqa: E402
 import x11  # noqa: E402
 
@@ -98,18 +99,6 @@ def one_launch(command, env, server):
     return (first_script - start) * 1000, (loaded - start) * 1000, pss
 
 
-def home_env(home, display, bus):
-    for sub in ("data", "config", "cache", "state", "runtime"):
-        (home / sub).mkdir(parents=True)
-    (home / "runtime").chmod(0o700)
-    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display,
-            "DBUS_SESSION_BUS_ADDRESS": bus, "HOME": str(home),
-            "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
-            "XDG_CACHE_HOME": str(home / "cache"), "XDG_STATE_HOME": str(home / "state"),
-            "XDG_RUNTIME_DIR": str(home / "runtime"), "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11",
-            "LANG": "C.UTF-8"}
-
-
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     first_start = "--first-start" in sys.argv
@@ -128,12 +117,12 @@ def main():
     try:
         with PanelServer(PORT) as server, tempfile.TemporaryDirectory() as temp:
             server.serve("/login", PAGE)
-            envs = {name: home_env(Path(temp) / name, display, address) for name in programs}
+            envs = {name: fresh_env(Path(temp) / name, display, address) for name in programs}
             for round_ in range(rounds + 1):  # interleaved, so all see the same machine
                 for name, command in programs.items():
                     if first_start:
                         shutil.rmtree(Path(temp) / name)
-                        envs[name] = home_env(Path(temp) / name, display, address)
+                        envs[name] = fresh_env(Path(temp) / name, display, address)
                     sample = one_launch(command, envs[name], server)
                     if round_ > 0:  # the first round warms the caches and makes the site data
                         samples[name].append(sample)

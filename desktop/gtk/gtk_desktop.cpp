@@ -7,9 +7,9 @@
 #include <csignal>
 
 #include "base/exit_status.hpp"
+#include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/about.hpp"
-#include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/images.hpp"
 #include "desktop/gtk/launcher.hpp"
 #include "desktop/gtk/main_thread.hpp"

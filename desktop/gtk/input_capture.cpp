@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
-#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/launcher_failure.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
@@ -138,16 +139,6 @@ Result<pid_t> spawn(const std::vector<std::string>& command, bool detach) {
   return child;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::vector<std::string> default_launcher_command(const std::string& target) {
@@ -179,21 +170,6 @@ std::string find_desktop_entry(const std::string& application) {
   return found;
 }
 
-std::string command_line_debug_form(const std::vector<std::string>& command) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < command.size(); ++i)
-    out += (i == 0 ? "" : ", ") + quoted(command[i]);
-  return out + "]";
-}
-
-std::string exit_status_debug_form(int wait_status) {
-  if (WIFEXITED(wait_status))
-    return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
-  if (WIFSIGNALED(wait_status))
-    return "signal: " + std::to_string(WTERMSIG(wait_status));
-  return "wait status: " + std::to_string(wait_status);
-}
-
 Result<void> start_detached(const std::vector<std::string>& command) {
   VANTOREL_TRY(spawn(command, true));
   return {};
@@ -206,8 +182,7 @@ Result<void> run_launcher(const std::vector<std::string>& command) {
     return fail(system_error_text(errno));
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return {};
-  return fail("Launcher " + command_line_debug_form(command) + " failed with " +
-              exit_status_debug_form(status));
+  return fail(launcher_failure(command, status));
 }
 
 Result<void> show_items(const std::vector<std::string>& uris) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/launcher_failure.hpp"
 #include "base/result.hpp"
 
 namespace vantorel::gtk {
@@ -24,11 +25,6 @@ std::vector<std::string> application_launcher_command(const std::string& desktop
 // there is none.
 std::string find_desktop_entry(const std::string& application);
 
-// The debug forms in a launcher's failure text: each argument quoted, as in
-// ["gio", "launch", "x.desktop", "https://a"], and "exit status: 1" or "signal: 9".
-std::string command_line_debug_form(const std::vector<std::string>& command);
-std::string exit_status_debug_form(int wait_status);
-
 // Starts the command detached from this process: it forks twice, the grandchild starts a new
 // session with standard input, output and error on /dev/null, and the middle process is reaped
 // at once. Returns once the command has been executed; fails with the system's text when it
@@ -36,8 +32,8 @@ std::string exit_status_debug_form(int wait_status);
 Result<void> start_detached(const std::vector<std::string>& command);
 
 // Runs the command with standard input, output and error on /dev/null and waits for it. Fails
-// with the system's text when it cannot be started, and with "Launcher <command line> failed
-// with <exit status>" when it ends otherwise than with success.
+// with the system's text when it cannot be started, and with its launcher_failure text when it
+// ends otherwise than with success.
 Result<void> run_launcher(const std::vector<std::string>& command);
 
 // One org.freedesktop.FileManager1.ShowItems call on the session bus with the URIs and an empty

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/images.hpp"
 
 namespace vantorel::gtk {

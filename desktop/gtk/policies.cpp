@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "base/guarded.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
-#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {

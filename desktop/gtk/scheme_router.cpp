@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
-#include "desktop/gtk/guarded.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
 namespace vantorel::gtk {

@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 
-#include "desktop/gtk/guarded.hpp"
+#include "base/guarded.hpp"
 #include "desktop/gtk/main_thread.hpp"
 #include "desktop/gtk/webview.hpp"
 

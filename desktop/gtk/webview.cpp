@@ -5,9 +5,9 @@
 
 #include <utility>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/gtk/channel_protocol.hpp"
-#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {

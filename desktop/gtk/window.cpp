@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop/gtk/guarded.hpp"
 
 namespace vantorel::gtk {
 namespace {

@@ -1,6 +1,6 @@
 #import "desktop/mac/application_delegate.h"
 
-#include "desktop/mac/guarded.h"
+#include "base/guarded.hpp"
 
 using namespace vantorel;
 
@@ -20,13 +20,13 @@ using namespace vantorel;
   }
   auto launched = self.onLaunched;
   if (launched)
-    mac::guarded("the end of launching", [&] { launched(); });
+    guarded("the end of launching", [&] { launched(); });
 }
 
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag {
   auto reopen = self.onReopen;
   if (reopen)
-    mac::guarded("a reopen", [&] { reopen(flag == YES); });
+    guarded("a reopen", [&] { reopen(flag == YES); });
   // With no visible window AppKit does nothing of its own: a minimised window stays minimised.
   return flag;
 }
@@ -36,7 +36,7 @@ using namespace vantorel;
   // process with status 0.
   auto terminate = self.onTerminate;
   if (terminate)
-    mac::guarded("terminating", [&] { terminate(); });
+    guarded("terminating", [&] { terminate(); });
   return NSTerminateNow;
 }
 

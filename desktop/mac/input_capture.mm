@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/mac/guarded.h"
+#include "base/guarded.hpp"
 #include "desktop/mac/strings.h"
 
 using namespace vantorel;
@@ -64,7 +64,7 @@ std::uint32_t dom_bit(desktop::SideButton button) {
   if (withPaths)
     event.paths = mac::dragged_paths(info);
   auto report = self.dragReport;
-  mac::guarded("reporting a drag", [&] { report(event); });
+  guarded("reporting a drag", [&] { report(event); });
 }
 
 - (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)sender {
@@ -119,7 +119,7 @@ std::uint32_t dom_bit(desktop::SideButton button) {
   report.shift = (flags & NSEventModifierFlagShift) != 0;
   report.alt = (flags & NSEventModifierFlagOption) != 0;
   auto sink = self.sideButtonReport;
-  mac::guarded("reporting a side button", [&] { sink(report); });
+  guarded("reporting a side button", [&] { sink(report); });
   return YES;
 }
 

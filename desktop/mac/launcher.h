@@ -17,17 +17,12 @@ std::vector<std::string> default_launcher_command(const std::string& target);
 std::vector<std::string> application_launcher_command(const std::string& target,
                                                       const std::string& application);
 
-// The debug forms in a launcher's failure text: each argument quoted, as in
-// ["/usr/bin/open", "https://a/", "-a", "Safari"], and "exit status: 1" or "signal: 9".
-std::string command_line_debug_form(const std::vector<std::string>& command);
-std::string exit_status_debug_form(int wait_status);
-
 // Starts the command in a session of its own with standard input, output and error on
 // /dev/null, and returns once it has been executed, without waiting for it.
 Result<void> start_detached(const std::vector<std::string>& command);
 
 // Runs the command with its standard streams on /dev/null and waits for it; fails with
-// "Launcher <command line> failed with <exit status>" when it does not succeed.
+// its launcher_failure text when it does not succeed.
 Result<void> run_launcher(const std::vector<std::string>& command);
 
 // One Finder window with the items (file URLs) selected.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/launcher_failure.hpp"
 #include "desktop/mac/strings.h"
 
 extern char** environ;
@@ -73,16 +74,6 @@ int wait_for(pid_t pid) {
   return status;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::vector<std::string> default_launcher_command(const std::string& target) {
@@ -92,19 +83,6 @@ std::vector<std::string> default_launcher_command(const std::string& target) {
 std::vector<std::string> application_launcher_command(const std::string& target,
                                                       const std::string& application) {
   return {kOpen, target, "-a", application};
-}
-
-std::string command_line_debug_form(const std::vector<std::string>& command) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < command.size(); ++i)
-    out += (i == 0 ? "" : ", ") + quoted(command[i]);
-  return out + "]";
-}
-
-std::string exit_status_debug_form(int wait_status) {
-  if (WIFSIGNALED(wait_status))
-    return "signal: " + std::to_string(WTERMSIG(wait_status));
-  return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
 }
 
 Result<void> start_detached(const std::vector<std::string>& command) {
@@ -122,8 +100,7 @@ Result<void> run_launcher(const std::vector<std::string>& command) {
   const int status = wait_for(pid);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return {};
-  return fail("Launcher " + command_line_debug_form(command) + " failed with " +
-              exit_status_debug_form(status));
+  return fail(launcher_failure(command, status));
 }
 
 Result<void> reveal_in_finder(const std::vector<std::string>& file_urls) {

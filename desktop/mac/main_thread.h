@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "desktop/mac/guarded.h"
+#include "base/guarded.hpp"
 
 namespace vantorel::mac {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <variant>
 
-#include "desktop/mac/guarded.h"
+#include "base/guarded.hpp"
 #include "desktop/mac/images.h"
 #include "desktop/mac/strings.h"
 
@@ -31,7 +31,7 @@ using namespace vantorel;
   }
   auto handler = _handler;
   if (handler)
-    mac::guarded("a menu item", [&] { handler(mac::std_string(identifier)); });
+    guarded("a menu item", [&] { handler(mac::std_string(identifier)); });
 }
 
 @end

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop/mac/guarded.h"
 #include "desktop/mac/strings.h"
 #include "desktop/mac/webview.h"
 
@@ -95,7 +95,7 @@ NSURL* free_download_destination(NSString* suggested) {
     decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
   WKNavigationActionPolicy policy = WKNavigationActionPolicyAllow;
-  mac::guarded("deciding a navigation", [&] {
+  guarded("deciding a navigation", [&] {
     NSURL* url = navigationAction.request.URL;
     if (navigationAction.shouldPerformDownload) {
       policy = [self downloadDecisionFor:url] == desktop::DownloadDecision::Proceed
@@ -118,7 +118,7 @@ NSURL* free_download_destination(NSString* suggested) {
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
   WKNavigationResponsePolicy policy = WKNavigationResponsePolicyAllow;
-  mac::guarded("deciding a response", [&] {
+  guarded("deciding a response", [&] {
     if (navigationResponse.canShowMIMEType)
       return;
     // Cancelled, the response leaves the page as it was and writes nothing.
@@ -143,14 +143,14 @@ NSURL* free_download_destination(NSString* suggested) {
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
-  mac::guarded("reporting a page load", [&] {
+  guarded("reporting a page load", [&] {
     if (_owner != nullptr)
       _owner->page_committed();
   });
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
-  mac::guarded("reporting a page load", [&] {
+  guarded("reporting a page load", [&] {
     if (_owner != nullptr)
       _owner->page_finished();
   });
@@ -159,7 +159,7 @@ NSURL* free_download_destination(NSString* suggested) {
 - (void)reportFailure:(NSError*)error ofWebView:(WKWebView*)webView {
   if (mac::is_cancellation(error) || _owner == nullptr)
     return;
-  mac::guarded("reporting a failed load", [&] {
+  guarded("reporting a failed load", [&] {
     NSString* url = error.userInfo[NSURLErrorFailingURLStringErrorKey];
     if (url == nil)
       url = webView.URL.absoluteString;
@@ -180,7 +180,7 @@ NSURL* free_download_destination(NSString* suggested) {
 }
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
-  mac::guarded("recovering from the web content process's end", [&] {
+  guarded("recovering from the web content process's end", [&] {
     if (_owner != nullptr && _owner->hooks().on_web_process_terminated)
       _owner->hooks().on_web_process_terminated();
   });
@@ -208,7 +208,7 @@ NSURL* free_download_destination(NSString* suggested) {
     createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
                forNavigationAction:(WKNavigationAction*)navigationAction
                     windowFeatures:(WKWindowFeatures*)windowFeatures {
-  mac::guarded("reporting a new-window request", [&] {
+  guarded("reporting a new-window request", [&] {
     if (_owner != nullptr && _owner->hooks().on_new_window) {
       _owner->hooks().on_new_window(mac::std_string(navigationAction.request.URL.absoluteString));
     }
@@ -242,7 +242,7 @@ NSURL* free_download_destination(NSString* suggested) {
                            decisionHandler:
                                (void (^)(WKPermissionDecision decision))decisionHandler {
   WKPermissionDecision decision = WKPermissionDecisionDeny;
-  mac::guarded("deciding a device request", [&] {
+  guarded("deciding a device request", [&] {
     if (_owner == nullptr || !_owner->hooks().on_permission_request)
       return;
     // The document on show answers for the request, never a navigation's target.
@@ -257,7 +257,7 @@ NSURL* free_download_destination(NSString* suggested) {
 - (desktop::ScriptDialogAnswer)answerDialog:(desktop::ScriptDialogKind)kind
                                     message:(NSString*)message {
   desktop::ScriptDialogAnswer answer;
-  mac::guarded("answering a script dialog", [&] {
+  guarded("answering a script dialog", [&] {
     if (_owner != nullptr && _owner->hooks().on_script_dialog) {
       answer =
           _owner->hooks().on_script_dialog(desktop::ScriptDialog{kind, mac::std_string(message)});

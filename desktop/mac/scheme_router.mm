@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop/mac/guarded.h"
 #include "desktop/mac/main_thread.h"
 #include "desktop/mac/strings.h"
 
@@ -141,7 +141,7 @@ using namespace vantorel;
   desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _endpoint.body);
   desktop::Responder respond = mac::make_responder(task);
   auto handler = _endpoint.handler;
-  if (!mac::guarded("a scheme handler", [&] { handler(_label, std::move(request), respond); })) {
+  if (!guarded("a scheme handler", [&] { handler(_label, std::move(request), respond); })) {
     respond(desktop::SchemeResponse{500, {}, "The shell could not answer this request"});
   }
 }

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/mac/channel_script.h"
-#include "desktop/mac/guarded.h"
 #include "desktop/mac/scheme_router.h"
 #include "desktop/mac/strings.h"
 
@@ -26,8 +26,8 @@ using namespace vantorel;
       ![message.body isKindOfClass:[NSDictionary class]]) {
     return;
   }
-  mac::guarded("handling a channel message",
-               [&] { _owner->channel_message((NSDictionary*)message.body, message.frameInfo); });
+  guarded("handling a channel message",
+          [&] { _owner->channel_message((NSDictionary*)message.body, message.frameInfo); });
 }
 
 @end

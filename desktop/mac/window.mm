@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "desktop/mac/guarded.h"
+#include "base/guarded.hpp"
 #include "desktop/mac/monitors.h"
 #include "desktop/mac/strings.h"
 
@@ -20,7 +20,7 @@ using namespace vantorel;
 
 - (BOOL)windowShouldClose:(NSWindow*)sender {
   bool close = true;
-  mac::guarded("a close request", [&] {
+  guarded("a close request", [&] {
     if (_owner != nullptr)
       close = _owner->close_requested();
   });
@@ -28,14 +28,14 @@ using namespace vantorel;
 }
 
 - (void)windowWillClose:(NSNotification*)notification {
-  mac::guarded("a closing window", [&] {
+  guarded("a closing window", [&] {
     if (_owner != nullptr)
       _owner->closed();
   });
 }
 
 - (void)windowDidBecomeKey:(NSNotification*)notification {
-  mac::guarded("a window becoming key", [&] {
+  guarded("a window becoming key", [&] {
     if (_owner != nullptr)
       _owner->became_key();
   });

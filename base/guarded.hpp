@@ -1,6 +1,6 @@
-// The one guard around the shell's work inside an AppKit or WebKit callback (a delegate method, a
-// completion handler, a block on the main queue): nothing may unwind through their frames, so
-// whatever the work throws is caught and logged here.
+// The one guard around the shell's work inside a callback of a desktop toolkit or web engine (a
+// C callback of GTK or WebKit, a delegate method, a block on a main queue): nothing may unwind
+// through their frames, so whatever the work throws is caught and logged here.
 #pragma once
 
 #include <exception>
@@ -9,11 +9,11 @@
 
 #include "base/log.hpp"
 
-namespace vantorel::mac {
+namespace vantorel {
 
 // Runs the work; true when it returned normally. On any exception it logs
 // "<what> failed: <reason>" as an error and returns false, so the caller can still give the
-// framework the answer it waits for (a decision handler must be called exactly once).
+// toolkit the answer it waits for (a decision handler must be called exactly once).
 template <class Work>
 bool guarded(const char* what, Work&& work) noexcept {
   try {
@@ -27,4 +27,4 @@ bool guarded(const char* what, Work&& work) noexcept {
   return false;
 }
 
-}  // namespace vantorel::mac
+}  // namespace vantorel
