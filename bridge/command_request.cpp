@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/absolute_uri.hpp"
+#include "base/json_depth.hpp"
 #include "bridge/vocabulary.hpp"
 #include "content/text_decoding.hpp"
 
@@ -151,6 +152,8 @@ Result<std::uint32_t> id_header(const desktop::Headers& headers, std::string_vie
 }
 
 Result<json> parse_json(std::string_view text) {
+  if (json_nests_deeper_than(text, kMaxJsonDepth))
+    return fail("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {
     return json::parse(text);
   } catch (const json::exception& error) {
@@ -162,22 +165,24 @@ std::string json_type(const json& value) {
   return value.type_name();
 }
 
-Result<json> member(const json& object, std::string_view name) {
+// The member, moved out of the message: a value is never copied, since copying one costs a call
+// per level of its nesting.
+Result<json> take_member(json& object, std::string_view name) {
   const auto found = object.find(name);
   if (found == object.end())
     return fail("the message has no member " + std::string(name));
-  return *found;
+  return std::move(*found);
 }
 
-Result<std::string> string_member(const json& object, std::string_view name) {
-  const json value = VANTOREL_TRY(member(object, name));
+Result<std::string> string_member(json& object, std::string_view name) {
+  json value = VANTOREL_TRY(take_member(object, name));
   if (!value.is_string())
     return fail("the member " + std::string(name) + " must be a string, not " + json_type(value));
-  return value.get<std::string>();
+  return std::move(value.get_ref<std::string&>());
 }
 
-Result<std::uint32_t> id_member(const json& object, std::string_view name) {
-  const json value = VANTOREL_TRY(member(object, name));
+Result<std::uint32_t> id_member(json& object, std::string_view name) {
+  const json value = VANTOREL_TRY(take_member(object, name));
   if (!value.is_number_unsigned() ||
       value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
     return fail("the member " + std::string(name) + " must be an unsigned 32-bit number");
@@ -213,37 +218,58 @@ Result<desktop::Headers> option_headers(const json& message) {
 
 }  // namespace
 
-Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
-  CommandRequest parsed;
-  parsed.identifier = utf8_lossy(percent_decode(url_path(request.uri)));
+Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& request) {
+  SchemeRequestHead head;
+  head.identifier = utf8_lossy(percent_decode(url_path(request.uri)));
 
-  std::string content_type(kOctetStream);
+  head.content_type = kOctetStream;
   if (const std::string* value = find_header(request.headers, "Content-Type");
       value != nullptr && is_visible_ascii(*value)) {
     const auto essence = media_type_essence(*value);
     if (!essence)
       return fail("unknown content type");
-    content_type = lower(*essence);
+    head.content_type = lower(*essence);
   }
 
-  parsed.invoke_key = VANTOREL_TRY(text_header(request.headers, vocabulary::kInvokeKeyHeader));
+  head.invoke_key = VANTOREL_TRY(text_header(request.headers, vocabulary::kInvokeKeyHeader));
 
-  parsed.page_url = VANTOREL_TRY(text_header(request.headers, "Origin"));
-  if (!parse_absolute_uri(parsed.page_url))
+  head.page_url = VANTOREL_TRY(text_header(request.headers, "Origin"));
+  if (!parse_absolute_uri(head.page_url))
     return fail("Origin header is not a valid URL");
 
-  parsed.callback = VANTOREL_TRY(id_header(request.headers, vocabulary::kCallbackHeader));
-  parsed.error = VANTOREL_TRY(id_header(request.headers, vocabulary::kErrorHeader));
+  head.callback = VANTOREL_TRY(id_header(request.headers, vocabulary::kCallbackHeader));
+  head.error = VANTOREL_TRY(id_header(request.headers, vocabulary::kErrorHeader));
+  return head;
+}
 
-  if (content_type == kOctetStream) {
+Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
+  SchemeRequestHead head = VANTOREL_TRY(parse_scheme_head(request));
+  CommandRequest parsed;
+  parsed.identifier = std::move(head.identifier);
+  parsed.invoke_key = std::move(head.invoke_key);
+  parsed.page_url = std::move(head.page_url);
+  parsed.callback = head.callback;
+  parsed.error = head.error;
+
+  if (head.content_type != kOctetStream && head.content_type != kJson)
+    return fail("content type " + head.content_type + " is not implemented");
+  switch (request.body_state) {
+    case desktop::BodyState::Complete:
+    case desktop::BodyState::NotRead:
+      break;
+    case desktop::BodyState::TooLarge:
+      return fail("the request body is larger than the limit of " +
+                  std::to_string(kMaxRequestBytes >> 20) + " MiB");
+    case desktop::BodyState::Unreadable:
+      return fail("the request body could not be read");
+  }
+  if (head.content_type == kOctetStream) {
     parsed.body.emplace<Bytes>(Bytes{std::move(request.body)});
-  } else if (content_type == kJson) {
+  } else {
     json arguments = json::object();
     if (!request.body.empty())
       arguments = VANTOREL_TRY(parse_json(request.body));
     parsed.body.emplace<json>(std::move(arguments));
-  } else {
-    return fail("content type " + content_type + " is not implemented");
   }
 
   parsed.headers = std::move(request.headers);
@@ -251,7 +277,11 @@ Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
 }
 
 Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url) {
-  const json message = VANTOREL_TRY(parse_json(text));
+  if (text.size() > kMaxRequestBytes) {
+    return fail("the message is larger than the limit of " +
+                std::to_string(kMaxRequestBytes >> 20) + " MiB");
+  }
+  json message = VANTOREL_TRY(parse_json(text));
   if (!message.is_object())
     return fail("the message must be a JSON object, not " + json_type(message));
 
@@ -259,7 +289,7 @@ Result<CommandRequest> parse_channel_message(std::string_view text, std::string 
   parsed.identifier = VANTOREL_TRY(string_member(message, "cmd"));
   parsed.callback = VANTOREL_TRY(id_member(message, "callback"));
   parsed.error = VANTOREL_TRY(id_member(message, "error"));
-  parsed.body.emplace<json>(VANTOREL_TRY(member(message, "payload")));
+  parsed.body.emplace<json>(VANTOREL_TRY(take_member(message, "payload")));
   parsed.headers = VANTOREL_TRY(option_headers(message));
   parsed.invoke_key = VANTOREL_TRY(string_member(message, vocabulary::kInvokeKeyMember));
   parsed.page_url = std::move(page_url);

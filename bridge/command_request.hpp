@@ -2,6 +2,7 @@
 // scheme or from a message on the web view's message channel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct Bytes {
 
 using CommandValue = std::variant<nlohmann::json, Bytes>;
 
+// The most a request's body, or a message's text, may hold: far more than any command's
+// arguments, and a bound on what a page can make the shell hold for it.
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{64} << 20;  // 64 MiB
+
 struct CommandRequest {
   // "plugin:<group>|<command>" for a command of a group; any other text names an app command.
   std::string identifier;
@@ -35,12 +40,28 @@ struct CommandRequest {
   std::string invoke_key;  // the key the page presents
 };
 
-// Reads a POST to the ipc scheme. Fails with the text of the first check that the request does
-// not pass, in this order: content type, invoke key, Origin, callback, error, body.
+// What the headers and URL of a POST to the ipc scheme say, read before its body.
+struct SchemeRequestHead {
+  std::string identifier;
+  std::string content_type;  // the media type's essence, in lower case
+  std::string invoke_key;
+  std::string page_url;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+};
+
+// Reads the headers and URL of a POST to the ipc scheme. Fails with the text of the first check
+// they do not pass, in this order: content type, invoke key, Origin, callback, error.
+Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& request);
+
+// Reads a POST to the ipc scheme: its head, then its body by content type. A body that was not
+// read stands for an empty one; one that was too large or could not be read fails with a text
+// that says so. JSON nested deeper than kMaxJsonDepth fails too.
 Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request);
 
 // Reads a message posted on the message channel by the frame at page_url. Fails with the JSON
-// reader's message, or with a text naming the member that is missing or of the wrong type.
+// reader's message, with a text naming the member that is missing or of the wrong type, or with
+// one saying the text is larger than kMaxRequestBytes or nests deeper than kMaxJsonDepth.
 Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url);
 
 }  // namespace vantorel

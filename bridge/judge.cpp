@@ -45,7 +45,12 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
 void judge_and_dispatch(const Judge& judge, const Sender& sender, CommandRequest request,
                         Reply reply) {
   if (!equal_in_constant_time(request.invoke_key, judge.invoke_key)) {
-    judge.err << "A command request carried a wrong invoke key; it was not answered.\n";
+    if (const auto grant = judge.wrong_key_lines.take(); grant.write) {
+      judge.err << "A command request carried a wrong invoke key; it was not answered.";
+      if (grant.held_back > 0)
+        judge.err << " (" << grant.held_back << " more such requests were not reported.)";
+      judge.err << '\n';
+    }
     return;
   }
   // A command that replies and still answers "not taken" cannot make the page hear twice.

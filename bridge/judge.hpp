@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_budget.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/permission_table.hpp"
 #include "bridge/reply.hpp"
@@ -42,12 +43,18 @@ struct Judge {
   const Permissions& permissions;
   const OriginRules& origin_rules;
   const Dispatcher& dispatcher;
-  std::ostream& err;  // where a request with a wrong invoke key is reported
+  std::ostream& err;            // where a request with a wrong invoke key is reported
+  LineBudget& wrong_key_lines;  // how many such lines `err` may take a second
 };
+
+// How many lines about wrong invoke keys the shell writes a second at most: a page may send
+// requests with any key as fast as it likes.
+inline constexpr std::size_t kWrongKeyLinesPerSecond = 10;
 
 // Judges the request and hands it on. The reply is called exactly once, with the command's
 // outcome or with a refusal or not-found failure, except for a request with the wrong invoke key:
-// that one gets no reply at all, and one line on `err` that shows neither key.
+// that one gets no reply at all, and one line on `err` that shows neither key while the budget
+// allows (the next line written says how many were held back).
 void judge_and_dispatch(const Judge& judge, const Sender& sender, CommandRequest request,
                         Reply reply);
 

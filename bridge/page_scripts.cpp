@@ -153,7 +153,7 @@ std::string listener_registration_script(std::string_view event_name, std::uint3
 
 std::string channel_delivery_script(std::uint32_t channel_id, std::uint64_t index,
                                     const ChannelMessage& message,
-                                    const std::function<std::uint64_t()>& keep) {
+                                    const std::function<std::string()>& keep) {
   const bool json = message.kind == ChannelMessage::Kind::Json;
   Values values = {{"CHANNEL_ID", std::to_string(channel_id)}, {"INDEX", std::to_string(index)}};
   if (json && message.data.size() <= kMaxInlineJsonMessage) {
@@ -164,7 +164,7 @@ std::string channel_delivery_script(std::uint32_t channel_id, std::uint64_t inde
     values.emplace("MESSAGE", bytes_literal(message.data));
     return render(script_sources::kChannelMessage, values);
   }
-  values.emplace("DATA_ID", js_string_literal(std::to_string(keep())));
+  values.emplace("DATA_ID", js_string_literal(keep()));
   return render(script_sources::kChannelFetch, values);
 }
 

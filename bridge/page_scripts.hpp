@@ -60,6 +60,6 @@ inline constexpr std::size_t kMaxInlineRawMessage = 1023;
 // fetch command; `keep` is called only then.
 std::string channel_delivery_script(std::uint32_t channel_id, std::uint64_t index,
                                     const ChannelMessage& message,
-                                    const std::function<std::uint64_t()>& keep);
+                                    const std::function<std::string()>& keep);
 
 }  // namespace vantorel

@@ -1,7 +1,6 @@
 #include "commands/channel_group.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -18,16 +17,12 @@ bool same_header_name(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::optional<std::uint64_t> data_id(const desktop::Headers& headers) {
+const std::string* data_id(const desktop::Headers& headers) {
   for (const auto& [name, value] : headers) {
-    if (!same_header_name(name, vocabulary::kChannelDataIdHeader))
-      continue;
-    std::uint64_t id = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
-    if (error == std::errc{} && end == value.data() + value.size())
-      return id;
+    if (same_header_name(name, vocabulary::kChannelDataIdHeader))
+      return &value;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -39,9 +34,12 @@ CommandGroup channel_command_group() {
     if (call.command != "fetch")
       return false;
     auto& reply = call.invocation.reply;
-    const auto id = data_id(call.invocation.request.headers);
+    // Only the document the data was kept for gets it, by the id it was given.
+    const std::string* id = data_id(call.invocation.request.headers);
     auto queue = app.state().get<ChannelDataQueue>();
-    auto message = id && queue ? queue->take(*id) : std::nullopt;
+    auto message = id != nullptr && queue != nullptr
+                       ? queue->take(*id, call.webview_label, call.document)
+                       : std::nullopt;
     if (!message) {
       reply(command_failure("no channel data is kept under that id"));
       return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/absolute_uri.hpp"
+#include "base/json_depth.hpp"
 #include "config/window_settings_values.hpp"
 
 namespace vantorel {
@@ -198,6 +199,9 @@ Result<WindowSettings> read_window_settings(const nlohmann::json& object) {
 }
 
 Result<WindowSettings> read_window_settings(std::string_view json_text) {
+  if (json_nests_deeper_than(json_text, kMaxJsonDepth))
+    return settings_error("malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+                          " levels");
   json object;
   try {
     object = json::parse(json_text);

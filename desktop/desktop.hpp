@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,11 +27,20 @@ using WindowId = std::uint64_t;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // A request that a web view made to one of the shell's schemes.
+// What became of a request's body before the handler got it.
+enum class BodyState {
+  Complete,    // `body` holds all of it (empty for a request without one)
+  NotRead,     // the handler's allowance was nothing: `body` is empty
+  TooLarge,    // it is larger than the handler's allowance: `body` is empty
+  Unreadable,  // the engine could not give it (a read error): `body` is empty
+};
+
 struct SchemeRequest {
   std::string method;
   std::string uri;
   Headers headers;
   std::string body;
+  BodyState body_state = BodyState::Complete;
 };
 
 struct SchemeResponse {
@@ -47,15 +57,18 @@ using Responder = std::function<void(SchemeResponse)>;
 using SchemeHandler =
     std::function<void(const std::string& webview_label, SchemeRequest request, Responder respond)>;
 
-// Whether a scheme's handler reads request bodies. The body of a request to a scheme that
-// ignores them is never read.
-enum class RequestBody { Ignored, Read };
+// How many bytes of a request's body its handler takes, decided from the method, URL and headers
+// (the request's body is still empty) before anything of the body is read. Zero: the body is not
+// read at all. Called on the main thread with the label of the web view that asked.
+using BodyAllowance =
+    std::function<std::size_t(const std::string& webview_label, const SchemeRequest& head)>;
 
-// One scheme of a web view: its word, its handler, and whether the handler reads bodies.
+// One scheme of a web view: its word, its handler, and what it lets a body cost. Without an
+// allowance no body is ever read.
 struct SchemeEndpoint {
   std::string scheme;
   SchemeHandler handler;
-  RequestBody body = RequestBody::Ignored;
+  BodyAllowance body_allowance;
 };
 
 // One document a web view showed: scripts for it run only while it is on show. Numbers are
@@ -153,13 +166,9 @@ struct SiteDataDirectories {
   auto operator<=>(const SiteDataDirectories&) const = default;
 };
 
-struct WebviewOptions {
-  std::string label;
-  std::string url;  // "about:blank" loads nothing
-  // Installed at document start, in this order.
-  std::vector<PageScript> page_scripts;
-  // One handler per scheme word.
-  std::vector<SchemeEndpoint> scheme_handlers;
+// What a web view reports to the core, and the questions it asks it. Called on the main thread.
+// A desktop lets go of all of them at once, by assigning an empty value, when the core is gone.
+struct WebviewHooks {
   // What pages post on the message channel (window.ipc.postMessage, which the web view gives
   // every top-level document). Without this hook what pages post is dropped.
   std::function<void(const ChannelMessage&)> on_message;
@@ -181,6 +190,16 @@ struct WebviewOptions {
   std::function<DownloadDecision(const std::string& url)> on_download;
   std::function<PermissionAnswer(const PermissionRequest&)> on_permission_request;
   std::function<void(const SideButtonEvent&)> on_side_button;
+};
+
+struct WebviewOptions {
+  std::string label;
+  std::string url;  // "about:blank" loads nothing
+  // Installed at document start, in this order.
+  std::vector<PageScript> page_scripts;
+  // One handler per scheme word.
+  std::vector<SchemeEndpoint> scheme_handlers;
+  WebviewHooks hooks;
 
   bool visible = true;
   bool focused = true;

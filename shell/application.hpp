@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/line_budget.hpp"
 #include "base/result.hpp"
 #include "bridge/command_request.hpp"
+#include "bridge/judge.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/permission_table.hpp"
 #include "bridge/reply.hpp"
@@ -151,6 +153,8 @@ class Application {
   void reload_webview(const std::string& label);
 
   desktop::SchemeHandler ipc_scheme_handler();
+  // What the body of a request to the ipc scheme may cost, decided from its head.
+  std::size_t ipc_body_allowance(const std::string& label, const desktop::SchemeRequest& head);
   void answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
                           desktop::Responder respond);
   void answer_channel_message(const std::string& label, const desktop::ChannelMessage& message);
@@ -163,6 +167,7 @@ class Application {
 
   desktop::Desktop& desktop_;
   std::ostream* err_;
+  LineBudget wrong_key_lines_{kWrongKeyLinesPerSecond};
   AppContext context_;
   std::string invoke_key_;
   Permissions permissions_;

@@ -45,27 +45,29 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
   options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
-  options.on_message = [this, label](const desktop::ChannelMessage& message) {
+  options.hooks.on_message = [this, label](const desktop::ChannelMessage& message) {
     answer_channel_message(label, message);
   };
-  options.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
+  options.hooks.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
     note_document(label, url, document);
   };
-  options.on_navigation = [this, label](const std::string& url) {
+  options.hooks.on_navigation = [this, label](const std::string& url) {
     return decide_navigation(label, url);
   };
-  options.on_page_load = [this, label](desktop::PageLoadEvent event, const std::string& url) {
+  options.hooks.on_page_load = [this, label](desktop::PageLoadEvent event, const std::string& url) {
     on_page_load(label, event, url);
   };
-  options.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
-  options.on_load_failed = [this, label](const std::string& url, const std::string& message) {
+  options.hooks.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
+  options.hooks.on_load_failed = [this, label](const std::string& url, const std::string& message) {
     on_load_failed(label, url, message);
   };
-  options.on_script_dialog = answer_script_dialog;
-  options.on_new_window = [](const std::string&) { log::debug("a new window was not opened"); };
-  options.on_download = answer_download;
-  options.on_permission_request = answer_permission;
-  options.on_side_button = [this, id = *id](const desktop::SideButtonEvent& event) {
+  options.hooks.on_script_dialog = answer_script_dialog;
+  options.hooks.on_new_window = [](const std::string&) {
+    log::debug("a new window was not opened");
+  };
+  options.hooks.on_download = answer_download;
+  options.hooks.on_permission_request = answer_permission;
+  options.hooks.on_side_button = [this, id = *id](const desktop::SideButtonEvent& event) {
     desktop_.evaluate_script(id, side_button_script(event));
   };
   options.site_data =
@@ -76,9 +78,12 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       kAppScheme,
       make_app_scheme_handler(context_.assets, window_origin(options.url),
                               [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
-      desktop::RequestBody::Ignored});
+      nullptr});
   options.scheme_handlers.push_back(
-      desktop::SchemeEndpoint{kIpcScheme, ipc_scheme_handler(), desktop::RequestBody::Read});
+      desktop::SchemeEndpoint{kIpcScheme, ipc_scheme_handler(),
+                              [this](const std::string& label, const desktop::SchemeRequest& head) {
+                                return ipc_body_allowance(label, head);
+                              }});
 
   // A page that listens for the close request aimed at this window holds the close back; the
   // pages hear of every close request.

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/js_literal.hpp"
+#include "bridge/judge.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/reply.hpp"
 #include "content/app_scheme.hpp"
@@ -29,6 +30,22 @@ desktop::SchemeHandler Application::ipc_scheme_handler() {
       [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
         answer_ipc_request(label, std::move(request), std::move(respond));
       };
+}
+
+// A body costs what reading and holding it costs, so only a request that can be admitted has it
+// read: a page of the shell's own with the right key and a well-formed head, and then no more than
+// the limit. Everything else is answered from its head alone (a remote page can only be refused,
+// and for a wrong key there is no answer), so its body never leaves the engine.
+std::size_t Application::ipc_body_allowance(const std::string& label,
+                                            const desktop::SchemeRequest& head) {
+  if (head.method != "POST" || !windows_.with_webview(label, [](WindowRecord&, WebviewRecord&) {}))
+    return 0;
+  const auto parsed = parse_scheme_head(head);
+  if (!parsed || !equal_in_constant_time(parsed->invoke_key, invoke_key_) ||
+      !std::holds_alternative<Local>(class_origin(parsed->page_url, origin_rules_))) {
+    return 0;
+  }
+  return kMaxRequestBytes;
 }
 
 void Application::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
@@ -108,8 +125,9 @@ void Application::judge(const std::string& webview_label,
                handler(*this, CommandCall{command, webview_label, document, std::move(invocation)});
       },
       {}};  // the application has no commands of its own
-  judge_and_dispatch(Judge{invoke_key_, permissions_, origin_rules_, dispatcher, *err_}, sender,
-                     std::move(request), std::move(reply));
+  judge_and_dispatch(
+      Judge{invoke_key_, permissions_, origin_rules_, dispatcher, *err_, wrong_key_lines_}, sender,
+      std::move(request), std::move(reply));
 }
 
 void Application::emit_event(const std::string& event, const nlohmann::json& payload,
@@ -131,8 +149,12 @@ void Application::send_to_channel(const std::string& webview_label, desktop::Doc
                                   std::uint32_t channel, std::uint64_t index,
                                   ChannelMessage message) {
   auto queue = state_.get<ChannelDataQueue>();
-  std::string script = channel_delivery_script(
-      channel, index, message, [&] { return queue != nullptr ? queue->keep(message) : 0; });
+  // A message that cannot be kept is fetched by an id nothing is kept under: the page hears
+  // that it is not there.
+  std::string script = channel_delivery_script(channel, index, message, [&] {
+    auto id = queue != nullptr ? queue->keep(message, webview_label, document) : std::nullopt;
+    return id.value_or("");
+  });
   run_on_main([this, webview_label, document, script = std::move(script)] {
     if (const auto window = windows_.id_of(webview_label))
       desktop_.evaluate_in_document(*window, document, script);
@@ -144,8 +166,10 @@ void Application::note_document(const std::string& webview_label, const std::str
   windows_.with_webview(webview_label, [&](WindowRecord&, WebviewRecord& webview) {
     webview.document = WebviewDocument{url, document};
   });
-  // The listeners of the documents before it went with them.
+  // The listeners of the documents before it went with them, and what they left uncollected.
   events_.forget_webview(webview_label, document);
+  if (auto queue = state_.get<ChannelDataQueue>())
+    queue->forget_webview(webview_label, document);
 }
 
 }  // namespace vantorel

@@ -198,7 +198,7 @@ gboolean on_event(GtkWidget*, GdkEvent* event, gpointer) noexcept {
 
 }  // namespace
 
-Policies::Policies(WebKitWebView* view, const desktop::WebviewOptions& hooks)
+Policies::Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks)
     : view_(view), hooks_(hooks) {
   handlers_ = {
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this),

@@ -17,7 +17,7 @@ class Policies {
   // Connects to the view's signals; disconnects when destroyed. The hooks are read at each
   // request and must outlive this; a missing hook gets the refusing answer (a navigation
   // proceeds).
-  Policies(WebKitWebView* view, const desktop::WebviewOptions& hooks);
+  Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks);
   ~Policies();
   Policies(const Policies&) = delete;
   Policies& operator=(const Policies&) = delete;
@@ -35,7 +35,7 @@ class Policies {
   void answer_permission(WebKitPermissionRequest* request) const;
 
   WebKitWebView* view_;
-  const desktop::WebviewOptions& hooks_;
+  const desktop::WebviewHooks& hooks_;
   std::string committed_uri_;  // the URL of the document on show
   std::vector<gulong> handlers_;
 };

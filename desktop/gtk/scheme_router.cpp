@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -123,10 +124,14 @@ desktop::Headers request_headers(WebKitURISchemeRequest* request) {
 
 struct Delivery {
   desktop::SchemeHandler handler;
-  desktop::RequestBody body_use = desktop::RequestBody::Ignored;
   std::string label;
   desktop::SchemeRequest request;
   GObjectPtr<WebKitURISchemeRequest> webkit_request;
+  // While the body is read: its stream, the most it may hold, and how much of `request.body`
+  // holds bytes read so far (the rest is room for the next read).
+  GObjectPtr<GInputStream> body;
+  std::size_t allowance = 0;
+  std::size_t filled = 0;
 };
 
 void deliver(Delivery& delivery) {
@@ -141,21 +146,59 @@ void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void on_body_read(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-  GError* raw_error = nullptr;
-  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
-  GErrorPtr error(raw_error);
-  if (error) {
-    log::warn(std::string("reading a scheme request's body failed: ") + error->message);
-    finish_with_error(delivery->webkit_request.get(), "The request body could not be read");
-    return;
+// The body ends in one of three ways: all of it read, more of it than the allowance (the rest is
+// never read), or a read error. The handler hears which; what was read of an incomplete body
+// goes at once.
+void deliver_body(std::unique_ptr<Delivery> delivery, desktop::BodyState state) {
+  delivery->body.reset();
+  delivery->request.body_state = state;
+  if (state == desktop::BodyState::Complete) {
+    delivery->request.body.resize(delivery->filled);
+  } else {
+    std::string().swap(delivery->request.body);
   }
-  auto* memory = G_MEMORY_OUTPUT_STREAM(source);
-  const char* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
-  delivery->request.body.assign(bytes != nullptr ? bytes : "",
-                                g_memory_output_stream_get_data_size(memory));
   deliver(*delivery);
+}
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept;
+
+// Reads the next piece of the body straight into the request, without blocking the main loop.
+// Pieces grow with the body, so a small body takes one small read and a large one few reads;
+// nothing past the allowance and one byte (which tells that there is more) is ever asked for.
+void read_body(std::unique_ptr<Delivery> delivery) {
+  constexpr std::size_t kFirstPiece = 64 * 1024;
+  constexpr std::size_t kLargestPiece = 8 * 1024 * 1024;
+  const std::size_t piece =
+      std::min({std::max(kFirstPiece, std::min(delivery->filled, kLargestPiece)),
+                delivery->allowance + 1 - delivery->filled});
+  std::string& body = delivery->request.body;
+  body.resize(delivery->filled + piece);
+  GInputStream* stream = delivery->body.get();
+  g_input_stream_read_async(stream, body.data() + delivery->filled, piece, G_PRIORITY_DEFAULT,
+                            nullptr, on_body_chunk, delivery.release());
+}
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  guarded("reading a scheme request's body", [&] {
+    GError* raw_error = nullptr;
+    const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    GErrorPtr error(raw_error);
+    if (read < 0) {
+      log::warn(std::string("reading a scheme request's body failed: ") +
+                (error ? error->message : "no reason given"));
+      deliver_body(std::move(delivery), desktop::BodyState::Unreadable);
+    } else if (read == 0) {
+      deliver_body(std::move(delivery), desktop::BodyState::Complete);
+    } else if ((delivery->filled += static_cast<std::size_t>(read)) > delivery->allowance) {
+      deliver_body(std::move(delivery), desktop::BodyState::TooLarge);
+    } else {
+      read_body(std::move(delivery));
+    }
+  });
+  // A delivery still held here was not handed on: the request is ended rather than left waiting.
+  if (delivery && delivery->webkit_request)
+    finish_with_error(delivery->webkit_request.get(), "The request body could not be read");
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
@@ -167,41 +210,37 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         const SchemeRoutes* routes = view != nullptr ? SchemeRoutes::of(view) : nullptr;
         const desktop::SchemeEndpoint* endpoint =
             routes != nullptr && scheme != nullptr ? routes->find(scheme) : nullptr;
-        if (endpoint != nullptr) {
-          delivery->handler = endpoint->handler;
-          delivery->body_use = endpoint->body;
-          delivery->label = routes->label();
-        }
-        if (!delivery->handler) {
+        if (endpoint == nullptr || !endpoint->handler) {
           finish_with_error(request, "No handler serves this scheme in this web view");
           return;
         }
+        delivery->handler = endpoint->handler;
+        delivery->label = routes->label();
         const char* method = webkit_uri_scheme_request_get_http_method(request);
         delivery->request.method = method != nullptr ? method : "GET";
         delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
         delivery->request.headers = request_headers(request);
         delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
 
-        if (delivery->body_use == desktop::RequestBody::Ignored) {
+        // The handler says what the body may cost before the engine is asked for it. Asking is
+        // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
+        // (it cannot resolve them in this process), so a body nobody admitted is never touched.
+        delivery->allowance = endpoint->body_allowance
+                                  ? endpoint->body_allowance(delivery->label, delivery->request)
+                                  : 0;
+        if (delivery->allowance == 0) {
+          delivery->request.body_state = desktop::BodyState::NotRead;
           deliver(*delivery);
           return;
         }
         // A new reference to the body's stream, or none for a request without a body.
-        auto body =
+        delivery->body =
             GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-        if (!body) {
+        if (!delivery->body) {
           deliver(*delivery);
           return;
         }
-        // The body arrives as a stream that may not be complete yet: collect it without blocking
-        // the main loop, then hand the whole request over. The running splice holds its own
-        // references to both streams.
-        auto sink = GObjectPtr<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-        g_output_stream_splice_async(
-            sink.get(), body.get(),
-            static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                  G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-            G_PRIORITY_DEFAULT, nullptr, on_body_read, delivery.release());
+        read_body(std::move(delivery));
       })) {
     finish_with_error(request, "The shell could not route this request");
   }

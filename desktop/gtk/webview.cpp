@@ -123,13 +123,13 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 
   self->show_error_ground(false);
 
-  self->policies_ = std::make_unique<Policies>(view, o);
+  self->policies_ = std::make_unique<Policies>(view, o.hooks);
   Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
       view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
       std::move(on_drag), [raw](const desktop::SideButtonEvent& event) {
-        if (raw->options_.on_side_button)
-          raw->options_.on_side_button(event);
+        if (raw->options_.hooks.on_side_button)
+          raw->options_.hooks.on_side_button(event);
       });
   self->view_handlers_ = {
       // The message channel: what the shell's web-process module sends for a document.
@@ -169,21 +169,14 @@ const Webview* Webview::of(WebKitWebView* view) {
 void Webview::detach_hooks() {
   if (routes_)
     routes_->clear();
-  // The policies and the input capture read the hooks from here at each request.
-  options_.on_message = nullptr;
-  options_.on_document = nullptr;
-  options_.on_navigation = nullptr;
-  options_.on_page_load = nullptr;
-  options_.on_web_process_terminated = nullptr;
-  options_.on_script_dialog = nullptr;
-  options_.on_new_window = nullptr;
-  options_.on_download = nullptr;
-  options_.on_permission_request = nullptr;
-  options_.on_side_button = nullptr;
+  // The policies and the input capture read the hooks from here at each request: all of them
+  // go in one assignment, so none can be left behind.
+  options_.hooks = {};
 }
 
 desktop::DownloadDecision Webview::decide_download(const std::string& url) const {
-  return options_.on_download ? options_.on_download(url) : desktop::DownloadDecision::Cancel;
+  return options_.hooks.on_download ? options_.hooks.on_download(url)
+                                    : desktop::DownloadDecision::Cancel;
 }
 
 void Webview::evaluate_script(const std::string& script) {
@@ -236,12 +229,12 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
       self->show_error_ground(false);
-      if (uri != nullptr && self->options_.on_page_load)
-        self->options_.on_page_load(desktop::PageLoadEvent::Started, uri);
+      if (uri != nullptr && self->options_.hooks.on_page_load)
+        self->options_.hooks.on_page_load(desktop::PageLoadEvent::Started, uri);
     } else if (event == WEBKIT_LOAD_FINISHED) {
       give_back_start_up_memory();
-      if (uri != nullptr && self->options_.on_page_load)
-        self->options_.on_page_load(desktop::PageLoadEvent::Finished, uri);
+      if (uri != nullptr && self->options_.hooks.on_page_load)
+        self->options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, uri);
     }
   });
 }
@@ -258,8 +251,8 @@ gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GE
   guarded("reporting a failed load", [&] {
     self->load_failed_ = true;
     self->show_error_ground(true);
-    if (self->options_.on_load_failed)
-      self->options_.on_load_failed(uri != nullptr ? uri : "", error->message);
+    if (self->options_.hooks.on_load_failed)
+      self->options_.hooks.on_load_failed(uri != nullptr ? uri : "", error->message);
   });
   return FALSE;  // the engine shows its own error page
 }
@@ -290,8 +283,8 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
       const char* url = nullptr;
       guint64 document = 0;
       g_variant_get(parameters, "(&st)", &url, &document);
-      if (self->options_.on_document)
-        self->options_.on_document(url, document);
+      if (self->options_.hooks.on_document)
+        self->options_.hooks.on_document(url, document);
     });
     return TRUE;
   }
@@ -307,8 +300,8 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     guint64 document = 0;
     const char* text = nullptr;
     g_variant_get(parameters, "(&st&s)", &url, &document, &text);
-    if (self->options_.on_message)
-      self->options_.on_message(desktop::ChannelMessage{url, document, text});
+    if (self->options_.hooks.on_message)
+      self->options_.hooks.on_message(desktop::ChannelMessage{url, document, text});
   });
   return TRUE;
 }
@@ -326,8 +319,8 @@ void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationR
                                     gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   guarded("recovering from the web process's end", [&] {
-    if (self->options_.on_web_process_terminated)
-      self->options_.on_web_process_terminated();
+    if (self->options_.hooks.on_web_process_terminated)
+      self->options_.hooks.on_web_process_terminated();
   });
 }
 

@@ -87,15 +87,25 @@ desktop::Responder make_responder(std::shared_ptr<Task> task) {
   };
 }
 
-desktop::SchemeRequest convert(NSURLRequest* request, desktop::RequestBody body_use) {
+// The request's method, URL and headers; its body only as far as the endpoint's allowance, which
+// is asked first, from the rest. (WebKit hands over the body as one block of data.)
+desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
+                               const desktop::SchemeEndpoint& endpoint) {
   desktop::SchemeRequest out;
   out.method = request.HTTPMethod != nil ? std_string(request.HTTPMethod) : "GET";
   out.uri = std_string(request.URL.absoluteString);
   NSDictionary<NSString*, NSString*>* fields = request.allHTTPHeaderFields;
   for (NSString* name in fields)
     out.headers.emplace_back(std_string(name), std_string(fields[name]));
-  if (body_use == desktop::RequestBody::Read && request.HTTPBody != nil) {
-    NSData* body = request.HTTPBody;
+  NSData* body = request.HTTPBody;
+  if (body == nil || body.length == 0)
+    return out;
+  const std::size_t allowance = endpoint.body_allowance ? endpoint.body_allowance(label, out) : 0;
+  if (allowance == 0) {
+    out.body_state = desktop::BodyState::NotRead;
+  } else if (body.length > allowance) {
+    out.body_state = desktop::BodyState::TooLarge;
+  } else {
     out.body.assign(static_cast<const char*>(body.bytes), body.length);
   }
   return out;
@@ -138,7 +148,7 @@ using namespace vantorel;
     return;
   }
   _open[(__bridge const void*)urlSchemeTask] = task;
-  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _endpoint.body);
+  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _label, _endpoint);
   desktop::Responder respond = mac::make_responder(task);
   auto handler = _endpoint.handler;
   if (!guarded("a scheme handler", [&] { handler(_label, std::move(request), respond); })) {

@@ -34,7 +34,7 @@ class Webview {
   Webview& operator=(const Webview&) = delete;
 
   VantorelWebView* view() const { return view_; }
-  const desktop::WebviewOptions& hooks() const { return options_; }
+  const desktop::WebviewHooks& hooks() const { return options_.hooks; }
   // The URL of the document on show: the last one committed.
   const std::string& committed_url() const { return committed_url_; }
 

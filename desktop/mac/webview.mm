@@ -106,7 +106,7 @@ Result<std::unique_ptr<Webview>> Webview::create(
   self->scheme_handlers_ = handlers;
 
   Webview* raw = self.get();
-  if (o.on_message || o.on_document) {
+  if (o.hooks.on_message || o.hooks.on_document) {
     self->channel_ = [[VantorelChannel alloc] init];
     self->channel_.owner = raw;
     [configuration.userContentController addScriptMessageHandler:self->channel_
@@ -133,8 +133,8 @@ Result<std::unique_ptr<Webview>> Webview::create(
   if (o.drag_handling)
     view.dragReport = std::move(on_drag);
   view.sideButtonReport = [raw](const desktop::SideButtonEvent& event) {
-    if (raw->options_.on_side_button)
-      raw->options_.on_side_button(event);
+    if (raw->options_.hooks.on_side_button)
+      raw->options_.hooks.on_side_button(event);
   };
 
   if (o.url != "about:blank") {
@@ -161,9 +161,7 @@ void Webview::detach_hooks() {
   [policies_ detach];
   view_.dragReport = nullptr;
   view_.sideButtonReport = nullptr;
-  const std::string label = options_.label;
-  options_ = desktop::WebviewOptions{};
-  options_.label = label;
+  options_.hooks = {};
 }
 
 void Webview::evaluate_script(const std::string& script) {
@@ -204,19 +202,19 @@ Result<void> Webview::print() {
 
 void Webview::page_committed() {
   committed_url_ = std_string(view_.URL.absoluteString);
-  if (!committed_url_.empty() && options_.on_page_load)
-    options_.on_page_load(desktop::PageLoadEvent::Started, committed_url_);
+  if (!committed_url_.empty() && options_.hooks.on_page_load)
+    options_.hooks.on_page_load(desktop::PageLoadEvent::Started, committed_url_);
 }
 
 void Webview::page_finished() {
   const std::string url = std_string(view_.URL.absoluteString);
-  if (!url.empty() && options_.on_page_load)
-    options_.on_page_load(desktop::PageLoadEvent::Finished, url);
+  if (!url.empty() && options_.hooks.on_page_load)
+    options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, url);
 }
 
 void Webview::load_failed(const std::string& url, const std::string& message) {
-  if (options_.on_load_failed)
-    options_.on_load_failed(url, message);
+  if (options_.hooks.on_load_failed)
+    options_.hooks.on_load_failed(url, message);
 }
 
 void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
@@ -229,17 +227,17 @@ void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
   if ([kind isEqualToString:@(channel::kBegins)]) {
     document_token_ = std_string((NSString*)token);
     document_ = next_document_++;
-    if (options_.on_document)
-      options_.on_document(url, document_);
+    if (options_.hooks.on_document)
+      options_.hooks.on_document(url, document_);
     return;
   }
   id text = body[@(channel::kTextKey)];
   // Only texts reach the shell, and only from the document on show.
   if (![kind isEqualToString:@(channel::kPosted)] || ![text isKindOfClass:[NSString class]] ||
-      std_string((NSString*)token) != document_token_ || !options_.on_message) {
+      std_string((NSString*)token) != document_token_ || !options_.hooks.on_message) {
     return;
   }
-  options_.on_message(desktop::ChannelMessage{url, document_, std_string((NSString*)text)});
+  options_.hooks.on_message(desktop::ChannelMessage{url, document_, std_string((NSString*)text)});
 }
 
 }  // namespace vantorel::mac

@@ -43,10 +43,10 @@ struct Channel {
     desktop::WebviewOptions options;
     options.label = "channel";
     options.url = "vantorel-page://localhost/first";
-    options.on_message = [this](const desktop::ChannelMessage& message) {
+    options.hooks.on_message = [this](const desktop::ChannelMessage& message) {
       received.push_back(message);
     };
-    options.on_document = [this](const std::string& url, desktop::DocumentId document) {
+    options.hooks.on_document = [this](const std::string& url, desktop::DocumentId document) {
       documents.emplace_back(url, document);
     };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
@@ -58,7 +58,8 @@ struct Channel {
           else if (request.uri.ends_with("/frame"))
             body = "<!doctype html><p>frame</p>";
           respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, body});
-        }});
+        },
+        nullptr});
     auto made = Webview::create(std::move(options), contexts, [](const auto&) {});
     EXPECT_TRUE(made.ok()) << made.error().message;
     if (made.ok()) {

@@ -26,7 +26,7 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   desktop::WebviewOptions webview_options;
   webview_options.label = "lifetime";
   webview_options.url = "about:blank";
-  webview_options.on_message = [](const desktop::ChannelMessage&) {};
+  webview_options.hooks.on_message = [](const desktop::ChannelMessage&) {};
   ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
   gtk.spin_idle();
 
@@ -94,13 +94,14 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
     desktop::WebviewOptions options;
     options.label = "contract";
     options.url = "vantorel-contract://localhost/";
-    options.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++page_loads; };
+    options.hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++page_loads; };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-contract",
         [&](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
           ++scheme_requests;
           respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>late</p>"});
-        }});
+        },
+        nullptr});
     ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
     desktop.post_to_main_after(std::chrono::milliseconds(100), [&] { late_job_ran = true; });
     desktop.quit(0);

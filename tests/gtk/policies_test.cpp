@@ -32,13 +32,15 @@ TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
   desktop::WebviewOptions options;
   options.label = "chooser";
   options.url = "vantorel-page://localhost/";
-  options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+  options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel-page", [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+      "vantorel-page",
+      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
-      }});
+      },
+      nullptr});
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
   GtkWidget* window = gtk.window_holding((*webview)->widget());
@@ -79,17 +81,21 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
   std::string message;
   options.label = "dialogs";
   options.url = "vantorel-page://localhost/";
-  options.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
-  options.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+  options.hooks.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
+  options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };
   if (new_windows != nullptr) {
-    options.on_new_window = [new_windows](const std::string& url) { new_windows->push_back(url); };
+    options.hooks.on_new_window = [new_windows](const std::string& url) {
+      new_windows->push_back(url);
+    };
   }
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel-page", [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+      "vantorel-page",
+      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>dialogs</p>"});
-      }});
+      },
+      nullptr});
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   EXPECT_TRUE(webview.ok()) << webview.error().message;
   if (!webview.ok())
@@ -114,7 +120,7 @@ TEST(ScriptDialogs, ThePageGetsTheHooksAnswersAndNoWindowOpens) {
   std::vector<desktop::ScriptDialog> asked;
   std::vector<std::string> new_windows;
   desktop::WebviewOptions options;
-  options.on_script_dialog = [&](const desktop::ScriptDialog& dialog) {
+  options.hooks.on_script_dialog = [&](const desktop::ScriptDialog& dialog) {
     asked.push_back(dialog);
     return desktop::ScriptDialogAnswer{true, "typed"};
   };

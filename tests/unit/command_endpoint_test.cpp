@@ -71,7 +71,7 @@ struct Bridge {
   }
   void post_on_channel(const std::string& url, desktop::DocumentId document,
                        const nlohmann::json& message) const {
-    webview().on_message({url, document, message.dump()});
+    webview().hooks.on_message({url, document, message.dump()});
   }
   nlohmann::json channel_request(const std::string& cmd, nlohmann::json payload,
                                  const std::string& key) const {
@@ -139,11 +139,11 @@ TEST(IpcScheme, MethodsOriginsAndKeysGetTheirAnswers) {
 TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
   Bridge b;
   b.shell.desktop.then([&] {
-    b.webview().on_document(kLocalPage, 7);
+    b.webview().hooks.on_document(kLocalPage, 7);
     b.post_on_channel(kLocalPage, 7, b.channel_request("open_url", {}, b.key()));
     b.post_on_channel(kRemotePage, 8, b.channel_request("plugin:window|title", {}, b.key()));
     b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:tray|new", {}, b.key()));
-    b.webview().on_message({kLocalPage, 7, "{not json"});
+    b.webview().hooks.on_message({kLocalPage, 7, "{not json"});
     b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:window|title", {}, "wrong"));
     b.shell.desktop.terminate();
   });
@@ -162,7 +162,7 @@ TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
 TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   Bridge b;
   b.shell.desktop.then([&] {
-    b.webview().on_document(kLocalPage, 7);
+    b.webview().hooks.on_document(kLocalPage, 7);
     b.post_on_channel(kLocalPage, 7,
                       b.channel_request("plugin:event|listen",
                                         {{"event", std::string(kCloseRequestedEvent)},
@@ -176,7 +176,7 @@ TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   b.shell.desktop.then([&] { b.shell.desktop.click_close(1); });
   b.shell.desktop.then([&] {
     // The page moves on: its listener goes, and the next close is not held.
-    b.webview().on_document(kLocalPage, 9);
+    b.webview().hooks.on_document(kLocalPage, 9);
     b.shell.desktop.click_close(1);
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);

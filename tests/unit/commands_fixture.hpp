@@ -119,7 +119,7 @@ struct Commands {
   // Runs the steps once the shell is ready and the shell's page is on show, then ends the run.
   void run(const std::function<void()>& steps) {
     shell.desktop.then([&] {
-      webview().on_document(kLocalPage, 7);
+      webview().hooks.on_document(kLocalPage, 7);
       steps();
       shell.desktop.terminate();
     });

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -54,6 +56,8 @@ struct Bench {
       },
       {}};
   std::ostringstream err;
+  std::chrono::steady_clock::time_point now{};
+  LineBudget wrong_key_lines{kWrongKeyLinesPerSecond, [this] { return now; }};
   std::vector<CommandOutcome> replies;
   std::string window = "main";
 
@@ -63,7 +67,7 @@ struct Bench {
     request.page_url = std::move(page_url);
     request.invoke_key = std::move(key);
     request.body = json::object();
-    judge_and_dispatch(Judge{kKey, permissions, rules, dispatcher, err},
+    judge_and_dispatch(Judge{kKey, permissions, rules, dispatcher, err, wrong_key_lines},
                        Sender{"main", [this] { return window; }}, std::move(request),
                        [this](CommandOutcome outcome) { replies.push_back(std::move(outcome)); });
   }
@@ -202,6 +206,29 @@ TEST(Judge, AWrongInvokeKeyGetsNoReplyAndOneLineNamingNeitherKey) {
       EXPECT_EQ(line.find(key), std::string::npos) << line;
     }
   }
+}
+
+// A page may send wrong keys as fast as it likes; the log takes ten lines a second of them, and
+// the first line after a pause says how many it left out.
+TEST(Judge, WrongKeysWriteABoundedNumberOfLinesASecond) {
+  Bench bench;
+  auto lines = [&] {
+    const std::string text = bench.err.str();
+    bench.err.str("");
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int i = 0; i < 1000; ++i)
+    bench.judge("plugin:window|title", kBuiltIn, "wrong");
+  EXPECT_EQ(lines(), static_cast<long>(kWrongKeyLinesPerSecond));
+  bench.now += std::chrono::milliseconds(999);
+  bench.judge("plugin:window|title", kBuiltIn, "wrong");
+  EXPECT_EQ(lines(), 0);
+  bench.now += std::chrono::milliseconds(1);
+  bench.judge("plugin:window|title", kBuiltIn, "wrong");
+  EXPECT_EQ(bench.err.str(),
+            "A command request carried a wrong invoke key; it was not answered. (991 more such "
+            "requests were not reported.)\n");
+  EXPECT_TRUE(bench.replies.empty());
 }
 
 TEST(EqualInConstantTime, ComparesWholeTexts) {

@@ -544,7 +544,7 @@ TEST(ChannelScripts, DeliverInlineUpToTheLimitsAndFetchAnythingLarger) {
     EXPECT_EQ(js->exec(channel_delivery_script(channel, 3, message,
                                                [&] {
                                                  ++kept;
-                                                 return std::uint64_t{41};
+                                                 return std::string("4f1d");
                                                })),
               "");
     EXPECT_EQ(kept, c.fetched ? 1 : 0);
@@ -554,7 +554,7 @@ TEST(ChannelScripts, DeliverInlineUpToTheLimitsAndFetchAnythingLarger) {
       EXPECT_EQ(js->run("var r = sent[0];"
                         "[r.url === 'ipc://localhost/' + encodeURIComponent(FETCH_COMMAND),"
                         " r.headers.get(DATA_ID_HEADER), r.body]"),
-                R"([true,"41","null"])");
+                R"([true,"4f1d","null"])");
     } else if (c.kind == Json) {
       expected = "[1," + std::to_string(c.size - 2) + ",3]";
     } else {
@@ -577,7 +577,7 @@ TEST(ChannelScripts, AFailedFetchIsReportedOnTheConsole) {
   ASSERT_EQ(js->exec("reply = { status: 'error', type: 'text/plain', body: 'gone' };"), "");
   EXPECT_EQ(
       js->exec(channel_delivery_script(5, 0, {ChannelMessage::Kind::Bytes, std::string(2000, 'x')},
-                                       [] { return std::uint64_t{1}; })),
+                                       [] { return std::string("1"); })),
       "");
   EXPECT_EQ(js->run("[errors, warnings.length]"), R"([["text gone"],0])");
 }

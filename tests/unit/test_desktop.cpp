@@ -85,19 +85,19 @@ void TestDesktop::drag(WindowId window, const desktop::DragEvent& event) {
 }
 
 void TestDesktop::page_load(WindowId window, desktop::PageLoadEvent event, const std::string& url) {
-  webviews_.at(window).on_page_load(event, url);
+  webviews_.at(window).hooks.on_page_load(event, url);
 }
 
 desktop::NavigationDecision TestDesktop::navigate(WindowId window, const std::string& url) {
-  return webviews_.at(window).on_navigation(url);
+  return webviews_.at(window).hooks.on_navigation(url);
 }
 
 void TestDesktop::end_web_process(WindowId window) {
-  webviews_.at(window).on_web_process_terminated();
+  webviews_.at(window).hooks.on_web_process_terminated();
 }
 
 void TestDesktop::fail_load(WindowId window, const std::string& url, const std::string& message) {
-  webviews_.at(window).on_load_failed(url, message);
+  webviews_.at(window).hooks.on_load_failed(url, message);
 }
 
 void TestDesktop::network_available() {
@@ -171,10 +171,7 @@ void TestDesktop::let_go_of_the_core() {
   }
   delayed_.clear();
   for (auto& [id, webview] : webviews_) {
-    webview.on_message = nullptr;
-    webview.on_navigation = nullptr;
-    webview.on_page_load = nullptr;
-    webview.on_web_process_terminated = nullptr;
+    webview.hooks = {};
     webview.scheme_handlers.clear();
   }
 }

@@ -40,9 +40,9 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
     ASSERT_NE(options, nullptr);
     ASSERT_EQ(options->scheme_handlers.size(), 2u);
     EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
-    EXPECT_EQ(options->scheme_handlers[0].body, desktop::RequestBody::Ignored);
+    EXPECT_FALSE(options->scheme_handlers[0].body_allowance);  // never reads a body
     EXPECT_EQ(options->scheme_handlers[1].scheme, kIpcScheme);
-    EXPECT_EQ(options->scheme_handlers[1].body, desktop::RequestBody::Read);
+    EXPECT_TRUE(options->scheme_handlers[1].body_allowance);
     invoke_key = shell.app->invoke_key();
     shell.desktop.terminate();
   });
@@ -122,20 +122,22 @@ TEST(PageRequests, TheWebViewCarriesTheShellsAnswersAndPassesSideButtonsToThePag
   shell.desktop.then([&] {
     const auto* options = shell.desktop.webview(1);
     ASSERT_NE(options, nullptr);
-    ASSERT_TRUE(options->on_script_dialog && options->on_new_window && options->on_download &&
-                options->on_permission_request && options->on_side_button);
-    EXPECT_FALSE(options->on_script_dialog({desktop::ScriptDialogKind::Confirm, "?"}).confirmed);
-    EXPECT_EQ(options->on_download("http://127.0.0.1:9/file.zip"),
+    ASSERT_TRUE(options->hooks.on_script_dialog && options->hooks.on_new_window &&
+                options->hooks.on_download && options->hooks.on_permission_request &&
+                options->hooks.on_side_button);
+    EXPECT_FALSE(
+        options->hooks.on_script_dialog({desktop::ScriptDialogKind::Confirm, "?"}).confirmed);
+    EXPECT_EQ(options->hooks.on_download("http://127.0.0.1:9/file.zip"),
               desktop::DownloadDecision::Cancel);
-    EXPECT_EQ(
-        options->on_permission_request({desktop::PermissionKind::Camera, "http://127.0.0.1:9/"})
-            .decision,
-        desktop::PermissionDecision::AskUser);
-    options->on_new_window("http://127.0.0.1:9/popup");
+    EXPECT_EQ(options->hooks
+                  .on_permission_request({desktop::PermissionKind::Camera, "http://127.0.0.1:9/"})
+                  .decision,
+              desktop::PermissionDecision::AskUser);
+    options->hooks.on_new_window("http://127.0.0.1:9/popup");
 
     desktop::SideButtonEvent press;
     press.button = desktop::SideButton::Forward;
-    options->on_side_button(press);
+    options->hooks.on_side_button(press);
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(), 0);
@@ -243,11 +245,12 @@ TEST(Navigation, AWebViewThatIsGoneAllows) {
   shell.exit_answer = ExitAnswer::Prevent;
   shell.desktop.then([&] {
     kept = *shell.desktop.webview(1);
-    EXPECT_EQ(kept.on_navigation("https://example.com/"), NavigationDecision::Refuse);
+    EXPECT_EQ(kept.hooks.on_navigation("https://example.com/"), NavigationDecision::Refuse);
     shell.desktop.click_close(1);
   });
-  shell.desktop.then(
-      [&] { EXPECT_EQ(kept.on_navigation("https://example.com/"), NavigationDecision::Allow); });
+  shell.desktop.then([&] {
+    EXPECT_EQ(kept.hooks.on_navigation("https://example.com/"), NavigationDecision::Allow);
+  });
   EXPECT_EQ(shell.run(std::move(config)), TestDesktop::kIdleCode);
 }
 
@@ -291,15 +294,15 @@ TEST(FailedLoads, AreTriedAgainWithGrowingWaitsUntilAPageLoads) {
     // The network returns: at once, and the retry waiting for its time is dropped.
     desktop.network_available();
     EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
-    page.on_page_load(desktop::PageLoadEvent::Started, url);
-    page.on_page_load(desktop::PageLoadEvent::Finished, url);
+    page.hooks.on_page_load(desktop::PageLoadEvent::Started, url);
+    page.hooks.on_page_load(desktop::PageLoadEvent::Finished, url);
     desktop.run_delayed();
     desktop.network_available();
     EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
     // A page that loaded ended the run of failures: the next one waits the first wait again.
     desktop.fail_load(1, url, "Connection refused");
     // A page the user went to meanwhile is not replaced by the retry.
-    page.on_page_load(desktop::PageLoadEvent::Started, "https://panel.example/other");
+    page.hooks.on_page_load(desktop::PageLoadEvent::Started, "https://panel.example/other");
     desktop.run_delayed();
     EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
     desktop.terminate();
@@ -334,7 +337,7 @@ TEST(ContentProcess, AWindowThatIsGoneIsReportedAndNotReloaded) {
     kept = *shell.desktop.webview(1);
     shell.desktop.click_close(1);
   });
-  shell.desktop.then([&] { kept.on_web_process_terminated(); });
+  shell.desktop.then([&] { kept.hooks.on_web_process_terminated(); });
   EXPECT_EQ(shell.run(), TestDesktop::kIdleCode);
   EXPECT_THAT(logs.messages(log::Level::Error), ElementsAre("failed to get window"));
   EXPECT_THAT(shell.desktop.calls_starting("reload"), IsEmpty());
