@@ -13,8 +13,9 @@ namespace vantorel::gtk::channel_protocol {
 inline constexpr const char* kPosted = "vantorel-channel-posted";
 inline constexpr const char* kPostedFormat = "(sts)";
 
-// Web process -> desktop: a new top-level document begins, before any of its scripts run.
-// Parameters "(st)": its URL and its number.
+// Web process -> desktop: a new top-level document begins, before any of its scripts run, or
+// one the back/forward cache kept is on show again, before the page hears of it. Parameters
+// "(st)": its URL and its number.
 inline constexpr const char* kDocumentBegins = "vantorel-document-begins";
 inline constexpr const char* kDocumentBeginsFormat = "(st)";
 

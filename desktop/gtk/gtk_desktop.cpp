@@ -192,7 +192,12 @@ void GtkDesktop::quit(int code) {
   g_application_quit(G_APPLICATION(app_.get()));
   // Some of GTK's own dialogs (those the file chooser raises, for one) run a nested loop; the
   // application's loop only gets to end once that loop does, which destroying them brings
-  // about. Without this, a termination signal would wait for the user to answer them.
+  // about. Without this, a termination signal would wait for the user to answer them. The web
+  // views' file choosers go first, through the choosers that own their dialogs.
+  for (const auto& [id, window] : windows_) {
+    if (Webview* webview = window->webview())
+      webview->close_dialogs();
+  }
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* w = toplevels; w != nullptr; w = w->next) {
     if (GTK_IS_DIALOG(w->data))

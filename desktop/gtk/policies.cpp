@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "base/guarded.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
@@ -15,15 +18,21 @@ GtkWindow* toplevel_of(WebKitWebView* view) {
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+// The request a chooser answers. It belongs to the chooser's response handler and goes with the
+// chooser, answered or not (an unanswered request is cancelled by the engine when it goes).
 struct FileChoice {
   GObjectPtr<WebKitFileChooserRequest> request;
-  GObjectPtr<GtkFileChooserNative> dialog;
+  std::function<void()> done;  // lets go of the chooser
 };
 
 void on_file_choice(GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
-  std::unique_ptr<FileChoice> choice(static_cast<FileChoice*>(data));
+  auto* choice = static_cast<FileChoice*>(data);
+  // The chooser goes once this returns; the signal holds it until then.
+  auto done = std::exchange(choice->done, nullptr);
   if (response != GTK_RESPONSE_ACCEPT) {
     webkit_file_chooser_request_cancel(choice->request.get());
+    if (done)
+      done();
     return;
   }
   GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -33,13 +42,17 @@ void on_file_choice(GtkNativeDialog* dialog, gint response, gpointer data) noexc
   paths.push_back(nullptr);
   webkit_file_chooser_request_select_files(choice->request.get(), paths.data());
   g_slist_free_full(files, g_free);
+  if (done)
+    done();
 }
 
 // A file input opens the desktop's file chooser, modal to the window. Multiple selection
 // follows the element. Any file can be chosen: the element's accepted types are offered first,
 // as the chosen filter, and every file beside them. (WebKitGTK does not tell whether an element
 // asks for directories, so the chooser always picks files.)
-void show_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
+GObjectPtr<GtkFileChooserNative> show_file_chooser(WebKitWebView* view,
+                                                   WebKitFileChooserRequest* request,
+                                                   std::function<void()> done) {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   auto dialog = GObjectPtr<GtkFileChooserNative>::adopt(
       gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File", toplevel_of(view),
@@ -58,25 +71,23 @@ void show_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
     gtk_file_chooser_set_filter(chooser, accepted);
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
-  auto* choice = new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), dialog};
-  g_signal_connect(dialog.get(), "response", G_CALLBACK(on_file_choice), choice);
+  auto* choice =
+      new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), std::move(done)};
+  g_signal_connect_data(
+      dialog.get(), "response", G_CALLBACK(on_file_choice), choice,
+      [](gpointer data, GClosure*) { delete static_cast<FileChoice*>(data); }, GConnectFlags{});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
+  return dialog;
 }
 
-gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
-                         gpointer) noexcept {
-  // The page must hear an answer even when the chooser cannot be shown.
-  if (!guarded("showing a file chooser", [&] { show_file_chooser(view, request); }))
-    webkit_file_chooser_request_cancel(request);
-  return TRUE;
-}
-
+// The request a prompt answers, owned by the prompt's response handler: it goes with the dialog,
+// also when the dialog is destroyed unanswered (at quit), and the engine then denies it.
 struct PermissionPrompt {
   GObjectPtr<WebKitPermissionRequest> request;
 };
 
 void on_permission_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
-  std::unique_ptr<PermissionPrompt> prompt(static_cast<PermissionPrompt*>(data));
+  auto* prompt = static_cast<PermissionPrompt*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
     webkit_permission_request_allow(prompt->request.get());
   } else {
@@ -96,7 +107,10 @@ void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* reques
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   auto* prompt = new PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_permission_answer), prompt);
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_permission_answer), prompt,
+      [](gpointer data, GClosure*) { delete static_cast<PermissionPrompt*>(data); },
+      GConnectFlags{});
   gtk_widget_show(dialog);
 }
 
@@ -204,7 +218,7 @@ Policies::Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks)
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this),
       g_signal_connect(view, "create", G_CALLBACK(on_create), this),
       g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this),
-      g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr),
+      g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), this),
       g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this),
       g_signal_connect(view, "event", G_CALLBACK(on_event), nullptr),
@@ -221,6 +235,29 @@ void Policies::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
 Policies::~Policies() {
   for (gulong id : handlers_)
     disconnect_handler(view_, id);
+  // A chooser still open goes with the view; its request with it.
+  close_choosers();
+}
+
+void Policies::close_choosers() {
+  // Destroyed through the chooser, which owns the dialog it shows (destroying that dialog from
+  // outside would leave the chooser holding a dead widget).
+  for (auto& [id, chooser] : std::exchange(choosers_, {}))
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser.get()));
+}
+
+gboolean Policies::on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                                   gpointer data) noexcept {
+  auto* self = static_cast<Policies*>(data);
+  // The page must hear an answer even when the chooser cannot be shown.
+  if (!guarded("showing a file chooser", [&] {
+        const std::uint64_t id = ++self->last_chooser_;
+        self->choosers_.emplace(
+            id, show_file_chooser(view, request, [self, id] { self->choosers_.erase(id); }));
+      })) {
+    webkit_file_chooser_request_cancel(request);
+  }
+  return TRUE;
 }
 
 gboolean Policies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

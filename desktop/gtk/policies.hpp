@@ -5,10 +5,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop.hpp"
+#include "desktop/gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
 
@@ -20,6 +23,8 @@ class Policies {
   Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks);
   ~Policies();
   Policies(const Policies&) = delete;
+  // Destroys the file choosers open now, unanswered: the application is quitting.
+  void close_choosers();
   Policies& operator=(const Policies&) = delete;
 
  private:
@@ -30,6 +35,8 @@ class Policies {
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*,
                                         gpointer self) noexcept;
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  static gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest*,
+                                  gpointer self) noexcept;
 
   void decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const;
   void answer_permission(WebKitPermissionRequest* request) const;
@@ -38,6 +45,10 @@ class Policies {
   const desktop::WebviewHooks& hooks_;
   std::string committed_uri_;  // the URL of the document on show
   std::vector<gulong> handlers_;
+  // The file choosers open now. Nothing else holds them (a native dialog is kept alive by whoever
+  // shows it): each goes when answered, or with the view.
+  std::map<std::uint64_t, GObjectPtr<GtkFileChooserNative>> choosers_;
+  std::uint64_t last_chooser_ = 0;
 };
 
 }  // namespace vantorel::gtk

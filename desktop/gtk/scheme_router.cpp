@@ -173,9 +173,10 @@ void read_body(std::unique_ptr<Delivery> delivery) {
                 delivery->allowance + 1 - delivery->filled});
   std::string& body = delivery->request.body;
   body.resize(delivery->filled + piece);
+  char* into = body.data() + delivery->filled;
   GInputStream* stream = delivery->body.get();
-  g_input_stream_read_async(stream, body.data() + delivery->filled, piece, G_PRIORITY_DEFAULT,
-                            nullptr, on_body_chunk, delivery.release());
+  g_input_stream_read_async(stream, into, piece, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                            delivery.release());
 }
 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept {

@@ -3,9 +3,12 @@
 // the engine's own tests, which fail when an object a test made is still alive at its end.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/gtk/gtk_desktop.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
@@ -115,6 +118,128 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
   EXPECT_EQ(page_loads, 0);
   EXPECT_EQ(scheme_requests, 0);
   EXPECT_FALSE(late_job_ran);
+}
+
+}  // namespace
+}  // namespace vantorel::gtk
+
+namespace vantorel::gtk {
+namespace {
+
+// Marks the slot null when the object is finalised (data goes only then, unlike a weak pointer,
+// which disposing clears).
+void watch_finalisation(GObject* object, GObject** slot) {
+  *slot = object;
+  g_object_set_data_full(object, "vantorel-test-finalised", slot,
+                         [](gpointer data) { *static_cast<GObject**>(data) = nullptr; });
+}
+
+// A load that fails after the core has let go (its hooks capture what the core owned) reaches no
+// hook. The engine's report is raised on the real view once the loop has ended.
+TEST(Lifetime, AFailedLoadAfterTheCoreHasLetGoReachesNothing) {
+  ScopedGtkTest gtk;
+  GtkDesktop desktop("com.vantorel.test.late-failure");
+  ASSERT_TRUE(desktop.register_instance().ok());
+  int hook_calls = 0;
+  WebKitWebView* view = nullptr;
+
+  desktop::LoopHandlers handlers;
+  handlers.on_ready = [&] {
+    desktop::WindowOptions window_options;
+    window_options.settings.title = "late-failure";
+    const auto id = desktop.create_window(window_options);
+    ASSERT_TRUE(id.ok());
+    desktop::WebviewOptions options;
+    options.label = "late-failure";
+    options.url = "about:blank";
+    options.hooks.on_load_failed = [&](const std::string&, const std::string&) { ++hook_calls; };
+    options.hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++hook_calls; };
+    ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
+    find_web_view(toplevel_titled("late-failure"), &view);
+    desktop.quit(0);
+  };
+  EXPECT_EQ(desktop.run_loop(std::move(handlers)), 0);
+  ASSERT_NE(view, nullptr);
+
+  GErrorPtr error(g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED,
+                                      "Could not connect: Connection refused"));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view, "load-failed", WEBKIT_LOAD_STARTED, "http://127.0.0.1:9/",
+                        error.get(), &handled);
+  for (const auto event : {WEBKIT_LOAD_STARTED, WEBKIT_LOAD_COMMITTED, WEBKIT_LOAD_FINISHED})
+    g_signal_emit_by_name(view, "load-changed", event);
+  gtk.spin_idle();
+  EXPECT_EQ(hook_calls, 0);
+}
+
+// A permission prompt that is open at quit is destroyed unanswered; the engine's request it holds
+// goes with it (and the engine denies it).
+TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
+  ScopedGtkTest gtk;
+  auto owned_desktop = std::make_unique<GtkDesktop>("com.vantorel.test.dialogs");
+  GtkDesktop& desktop = *owned_desktop;
+  ASSERT_TRUE(desktop.register_instance().ok());
+  GObject* request = nullptr;
+  bool asked = false;
+  std::function<void()> check;
+  int tries = 0;
+
+  // Signals can be looked up once their class exists.
+  gpointer view_class = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+  const guint signal = g_signal_lookup("permission-request", WEBKIT_TYPE_WEB_VIEW);
+  const gulong hook = g_signal_add_emission_hook(
+      signal, 0,
+      [](GSignalInvocationHint*, guint count, const GValue* values, gpointer slot) -> gboolean {
+        if (count > 1 && *static_cast<GObject**>(slot) == nullptr) {
+          watch_finalisation(G_OBJECT(g_value_get_object(&values[1])),
+                             static_cast<GObject**>(slot));
+        }
+        return TRUE;
+      },
+      &request, nullptr);
+
+  desktop::LoopHandlers handlers;
+  handlers.on_ready = [&] {
+    desktop::WindowOptions window_options;
+    window_options.settings.title = "dialogs";
+    const auto id = desktop.create_window(window_options);
+    ASSERT_TRUE(id.ok());
+    desktop::WebviewOptions options;
+    options.label = "dialogs";
+    options.url = "vantorel-dialogs://localhost/";
+    options.hooks.on_permission_request = [&](const desktop::PermissionRequest&) {
+      asked = true;
+      return desktop::PermissionAnswer{desktop::PermissionDecision::AskUser, "Allow?", "Test"};
+    };
+    options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+        "vantorel-dialogs",
+        [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+          respond(desktop::SchemeResponse{
+              200,
+              {{"Content-Type", "text/html"}},
+              "<!doctype html><script>"
+              "navigator.geolocation.getCurrentPosition(() => {}, () => {})</script>"});
+        },
+        nullptr});
+    ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
+    // Quit once the prompt is open, or after a generous while (a guard against a hang).
+    check = [&] {
+      if ((request != nullptr && asked) || ++tries > 600) {
+        desktop.quit(0);
+        return;
+      }
+      desktop.post_to_main_after(std::chrono::milliseconds(50), check);
+    };
+    desktop.post_to_main_after(std::chrono::milliseconds(50), check);
+  };
+  EXPECT_EQ(desktop.run_loop(std::move(handlers)), 0);
+  g_signal_remove_emission_hook(signal, hook);
+  g_type_class_unref(view_class);
+  ASSERT_TRUE(asked) << "the page asked for no permission";
+
+  owned_desktop.reset();
+  EXPECT_TRUE(gtk.spin_until([&] { return request == nullptr; }))
+      << "the permission request outlived quit";
 }
 
 }  // namespace

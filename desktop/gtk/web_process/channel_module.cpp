@@ -7,6 +7,10 @@
 // it posts, in a script world of the module's own) and a number that names the document. Scripts
 // the desktop runs for a document come back with that number and run only while that document is
 // still the one on show.
+//
+// A document can come back: the back/forward cache keeps a page that was left and shows it again,
+// in the same process or, after a process swap, in the one it ran in, without a new window object.
+// Its number then comes back with it, and the desktop hears that it is on show again.
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
@@ -104,12 +108,8 @@ void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame
   g_object_unref(post_function);
 }
 
-// A new document in a frame (its window object is fresh): main frames get a number and the
-// channel; frames inside them get neither.
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
-                              gpointer) {
-  if (!webkit_frame_is_main_frame(frame))
-    return;
+// Makes the document with this number the frame's, and tells the desktop it is on show.
+void show_document(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t number) {
   auto* stored = static_cast<std::uint64_t*>(g_object_get_data(G_OBJECT(frame), kDocumentKey));
   if (stored == nullptr) {
     stored = new std::uint64_t(0);
@@ -118,20 +118,58 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_object_weak_ref(G_OBJECT(frame), forget_frame, stored);
   }
   documents.erase(*stored);
-  *stored = fresh_document_number();
-  documents[*stored] = frame;
-
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  define_channel(context, page, frame, *stored);
-  g_object_unref(context);
+  *stored = number;
+  documents[number] = frame;
 
   char* url = document_url(frame);
   GVariant* parameters =
-      g_variant_new(protocol::kDocumentBeginsFormat, url != nullptr ? url : "", *stored);
+      g_variant_new(protocol::kDocumentBeginsFormat, url != nullptr ? url : "", number);
   g_free(url);
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(protocol::kDocumentBegins, parameters), nullptr, nullptr,
       nullptr);
+}
+
+// The document restored from the back/forward cache keeps the listeners of its window, this
+// one among them: registered in the module's own world, where no page script reaches it, and
+// before any page script, so it runs first. Only the engine's own pageshow counts.
+void watch_for_restore(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t number) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, own_world);
+  auto* shown = new Poster{page, frame, number};
+  JSCValue* restored = jsc_value_new_function(
+      context, nullptr, G_CALLBACK(+[](Poster* document) {
+        show_document(document->page, document->frame, document->document);
+      }),
+      shown, [](gpointer data) { delete static_cast<Poster*>(data); }, G_TYPE_NONE, 0);
+  JSCValue* watch = jsc_context_evaluate(context,
+                                         "(restored) => addEventListener('pageshow', (event) => {"
+                                         "  if (event.isTrusted && event.persisted) restored();"
+                                         "}, true)",
+                                         -1);
+  if (watch != nullptr && jsc_value_is_function(watch)) {
+    JSCValue* result = jsc_value_function_call(watch, JSC_TYPE_VALUE, restored, G_TYPE_NONE);
+    if (result != nullptr)
+      g_object_unref(result);
+  }
+  if (watch != nullptr)
+    g_object_unref(watch);
+  g_object_unref(restored);
+  jsc_context_clear_exception(context);
+  g_object_unref(context);
+}
+
+// A new document in a frame (its window object is fresh): main frames get a number and the
+// channel; frames inside them get neither.
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  if (!webkit_frame_is_main_frame(frame))
+    return;
+  const std::uint64_t number = fresh_document_number();
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  define_channel(context, page, frame, number);
+  g_object_unref(context);
+  watch_for_restore(page, frame, number);
+  show_document(page, frame, number);
 }
 
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
