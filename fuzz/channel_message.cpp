@@ -1,9 +1,11 @@
 // Reading a message posted on the message channel (parse_channel_message). The input is the
 // message's text.
 //
-// Property: a message that reads, written again from what was read, reads the same.
+// Properties: a message that reads, written again from what was read, reads the same; what reads
+// never nests deeper than the limit (so copying or writing it cannot run out of stack).
 #include <string>
 
+#include "base/json_depth.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/vocabulary.hpp"
 #include "fuzz_input.hpp"
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(parsed->page_url == kPageUrl, "the page URL is the frame's");
   require(std::holds_alternative<json>(parsed->body), "a channel message carries JSON");
+  require(fuzz::json_depth(std::get<json>(parsed->body)) < kMaxJsonDepth,
+          "a payload that reads nests less deep than the limit, its message around it");
 
   const Result<CommandRequest> again = parse_channel_message(write_message(*parsed), kPageUrl);
   require(again.ok(), "a message written from a read one reads");

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace vantorel::fuzz {
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +39,23 @@ inline void require(bool holds, const char* property) {
     std::fprintf(stderr, "property does not hold: %s\n", property);
     std::abort();
   }
+}
+
+// How deeply a value nests (a scalar is 1), found without calling itself: the value may be
+// exactly what a recursive walk would fail on.
+inline std::size_t json_depth(const nlohmann::json& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending = {{&value, 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = depth > deepest ? depth : deepest;
+    if (node->is_structured()) {
+      for (const auto& child : *node)
+        pending.emplace_back(&child, depth + 1);
+    }
+  }
+  return deepest;
 }
 
 }  // namespace vantorel::fuzz

@@ -8,11 +8,16 @@
 //                                                     colon is a name with an empty value
 //                                                     an empty line, then the body's bytes
 //   {"a":1}
+//
+// A first line "~not-read", "~too-large" or "~unreadable" says what became of the body before the
+// handler (the body is then empty, as the router leaves it). A body too large or unreadable never
+// reads; what reads never nests deeper than the limit.
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <variant>
 
+#include "base/json_depth.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/vocabulary.hpp"
 #include "content/text_decoding.hpp"
@@ -25,9 +30,20 @@ using fuzz::require;
 
 desktop::SchemeRequest read_request(std::string_view text) {
   desktop::SchemeRequest request;
+  const std::pair<std::string_view, desktop::BodyState> states[] = {
+      {"~not-read\n", desktop::BodyState::NotRead},
+      {"~too-large\n", desktop::BodyState::TooLarge},
+      {"~unreadable\n", desktop::BodyState::Unreadable}};
+  for (const auto& [line, state] : states) {
+    if (text.starts_with(line)) {
+      request.body_state = state;
+      text.remove_prefix(line.size());
+    }
+  }
   const std::size_t head_end = text.find("\n\n");
   if (head_end != std::string_view::npos) {
-    request.body = std::string(text.substr(head_end + 2));
+    if (request.body_state == desktop::BodyState::Complete)
+      request.body = std::string(text.substr(head_end + 2));
     text = text.substr(0, head_end);
   }
   std::vector<std::string_view> lines;
@@ -86,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  require(request.body_state != desktop::BodyState::TooLarge &&
+              request.body_state != desktop::BodyState::Unreadable,
+          "a body too large or unreadable never reads");
   require(parsed->headers == request.headers, "every header is kept, in order");
   require(utf8_lossy(parsed->identifier) == parsed->identifier, "the identifier is UTF-8 text");
 
@@ -109,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.body.empty())
       require(std::get<nlohmann::json>(parsed->body) == nlohmann::json::object(),
               "an empty JSON body reads as no arguments");
+    require(fuzz::json_depth(std::get<nlohmann::json>(parsed->body)) <= kMaxJsonDepth,
+            "a JSON body that reads nests no deeper than the limit");
   }
   return 0;
 }

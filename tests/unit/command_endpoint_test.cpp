@@ -9,6 +9,7 @@
 #include "bridge/vocabulary.hpp"
 #include "commands/builtin_groups.hpp"
 #include "content/schemes.hpp"
+#include "shell/channels.hpp"
 #include "shell/event_listeners.hpp"
 #include "tests/unit/shell_fixture.hpp"
 
@@ -134,6 +135,75 @@ TEST(IpcScheme, MethodsOriginsAndKeysGetTheirAnswers) {
   EXPECT_EQ(b.shell.err.str(),
             "A command request carried a wrong invoke key; it was not answered.\n");
   EXPECT_THAT(b.shell.err.str(), Not(HasSubstr("0000000000000000000z")));
+}
+
+// A body is read only for a request that can be admitted: a well-formed POST of the shell's own
+// page with the right key, and then up to the limit. Anything else is answered from its head.
+TEST(IpcScheme, ABodyIsWeighedFromTheHeadBeforeItIsRead) {
+  Bridge b;
+  b.shell.desktop.then([&] {
+    const auto& allowance = b.webview().scheme_handlers[1].body_allowance;
+    ASSERT_TRUE(allowance);
+    const std::string title = "plugin%3Awindow%7Ctitle";
+    auto without = [](desktop::SchemeRequest request, std::string_view name) {
+      std::erase_if(request.headers, [&](const auto& h) { return h.first == name; });
+      return request;
+    };
+    struct Case {
+      const char* what;
+      desktop::SchemeRequest head;
+      std::string label;
+      std::size_t allowed;
+    };
+    const Case cases[] = {
+        {"local page", b.post(title, "vantorel://localhost", b.key(), ""), "main",
+         kMaxRequestBytes},
+        {"remote page", b.post(title, "http://127.0.0.1:9", b.key(), ""), "main", 0},
+        {"opaque origin", b.post(title, "null", b.key(), ""), "main", 0},
+        {"wrong key", b.post(title, "vantorel://localhost", "0000000000000000000z", ""), "main", 0},
+        {"no callback",
+         without(b.post(title, "vantorel://localhost", b.key(), ""),
+                 std::string(vocabulary::kCallbackHeader)),
+         "main", 0},
+        {"web view gone", b.post(title, "vantorel://localhost", b.key(), ""), "gone", 0},
+        {"not a POST", {"PUT", "ipc://localhost/x", {}, ""}, "main", 0},
+    };
+    for (const Case& c : cases)
+      EXPECT_EQ(allowance(c.label, c.head), c.allowed) << c.what;
+    // The app scheme answers from the URL alone and never has a body read.
+    EXPECT_FALSE(b.webview().scheme_handlers[0].body_allowance);
+    b.shell.desktop.terminate();
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+}
+
+// Data kept for one document of one web view is there for it alone, under an id nobody can
+// guess; asked for by any other, it is not there, and it stays for its own.
+TEST(ChannelData, IsFoundOnlyByItsDocumentUnderItsUnguessableId) {
+  ChannelDataQueue queue;
+  const auto first = queue.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7);
+  const auto second = queue.keep({ChannelMessage::Kind::Json, "[2]"}, "main", 7);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->size(), 32u);
+  EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  EXPECT_FALSE(queue.take(*first, "main", 8));             // another document
+  EXPECT_FALSE(queue.take(*first, "other", 7));            // another web view
+  EXPECT_FALSE(queue.take(*first, "main", std::nullopt));  // a request of unknown document
+  EXPECT_FALSE(queue.take("1", "main", 7));                // a guess
+  const auto taken = queue.take(*first, "main", 7);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->data, "[1]");
+  EXPECT_FALSE(queue.take(*first, "main", 7));  // taken once
+
+  // What a document left behind goes when another is shown.
+  queue.forget_webview("main", 9);
+  EXPECT_FALSE(queue.take(*second, "main", 7));
+
+  // A random source that fails keeps nothing.
+  ChannelDataQueue broken([](std::span<std::uint8_t>) -> Result<void> { return fail("no"); });
+  EXPECT_FALSE(broken.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7));
 }
 
 TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/json_depth.hpp"
 #include "bridge/vocabulary.hpp"
 
 namespace vantorel {
@@ -275,6 +276,106 @@ TEST(ParseChannelMessage, RefusesMalformedMessagesNamingWhatIsWrong) {
     EXPECT_NE(parsed.error().message.find(c.named), std::string::npos)
         << c.text << " -> " << parsed.error().message;
   }
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+std::string nested(std::size_t depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i)
+    text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i)
+    text += close;
+  return text;
+}
+
+// JSON may nest 128 levels and no deeper, on both ways in; brackets in strings do not count, and
+// a text that nests far deeper (far past where copying it would overflow the stack) is refused
+// before any parser builds it.
+TEST(JsonDepth, IsBoundedOnBothWaysIn) {
+  // On the channel the message around the payload is a level of its own.
+  struct Case {
+    std::string payload;
+    bool scheme_accepts;
+    bool channel_accepts;
+  };
+  const Case cases[] = {
+      {nested(kMaxJsonDepth - 1, "[", "", "]"), true, true},
+      {nested(kMaxJsonDepth, "[", "", "]"), true, false},
+      {nested(kMaxJsonDepth - 1, "{\"a\":", "[]", "}"), true, false},
+      {nested(kMaxJsonDepth + 1, "[", "", "]"), false, false},
+      {nested(300000, "[", "", "]"), false, false},
+      {nested(300000, "{\"a\":", "1", "}"), false, false},
+      {"\"" + std::string(1000, '[') + "\"", true, true},
+      {"[\"\\\"[[[[\"]", true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.payload.substr(0, 24);
+    json message = {{"cmd", "x"}, {"callback", 1}, {"error", 2}};
+    message[std::string(vocabulary::kInvokeKeyMember)] = "k";
+    const std::string text = message.dump();
+    const std::string with_payload =
+        text.substr(0, text.size() - 1) + ",\"payload\":" + c.payload + "}";
+    const auto channel = parse_channel_message(with_payload, "https://panel.example/");
+    const auto scheme = parse_scheme_request(changed({body(c.payload)}));
+    EXPECT_EQ(channel.ok(), c.channel_accepts) << shown;
+    EXPECT_EQ(scheme.ok(), c.scheme_accepts) << shown;
+    if (!c.channel_accepts) {
+      EXPECT_EQ(channel.error().message, "JSON nests deeper than 128 levels") << shown;
+    }
+    if (!c.scheme_accepts) {
+      EXPECT_EQ(scheme.error().message, "JSON nests deeper than 128 levels") << shown;
+    }
+  }
+}
+
+// What became of the body before the handler: not read stands for an empty body (the request is
+// judged on its head); too large or unreadable fail with a text that says so, after every check
+// of the head.
+TEST(ParseSchemeRequest, AnswersForTheBodysState) {
+  struct Case {
+    desktop::BodyState state;
+    std::string content_type;
+    Result<CommandValue> outcome;
+  };
+  const Case cases[] = {
+      {desktop::BodyState::NotRead, "application/json", CommandValue{json::object()}},
+      {desktop::BodyState::NotRead, "application/octet-stream", CommandValue{Bytes{}}},
+      {desktop::BodyState::TooLarge, "application/json",
+       fail("the request body is larger than the limit of 64 MiB")},
+      {desktop::BodyState::Unreadable, "application/octet-stream",
+       fail("the request body could not be read")},
+      {desktop::BodyState::TooLarge, "text/html",
+       fail("content type text/html is not implemented")},
+  };
+  for (const Case& c : cases) {
+    desktop::SchemeRequest request = changed({set("Content-Type", c.content_type), body("")});
+    request.body_state = c.state;
+    const auto parsed = parse_scheme_request(request);
+    ASSERT_EQ(parsed.ok(), c.outcome.ok()) << c.content_type;
+    if (parsed.ok()) {
+      EXPECT_EQ(parsed->body, *c.outcome);
+    } else {
+      EXPECT_EQ(parsed.error().message, c.outcome.error().message);
+    }
+  }
+  // A head that fails is answered for its head, whatever became of the body.
+  desktop::SchemeRequest keyless = changed({drop(kKeyHeader)});
+  keyless.body_state = desktop::BodyState::TooLarge;
+  EXPECT_EQ(parse_scheme_request(keyless).error().message, "missing " + kKeyHeader + " header");
+}
+
+TEST(ParseChannelMessage, RefusesATextLargerThanTheLimit) {
+  const auto parsed =
+      parse_channel_message(std::string(kMaxRequestBytes + 1, ' '), "https://panel.example/");
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().message, "the message is larger than the limit of 64 MiB");
 }
 
 }  // namespace
