@@ -166,8 +166,8 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcep
 // Pieces grow with the body, so a small body takes one small read and a large one few reads;
 // nothing past the allowance and one byte (which tells that there is more) is ever asked for.
 void read_body(std::unique_ptr<Delivery> delivery) {
-  constexpr std::size_t kFirstPiece = 64 * 1024;
-  constexpr std::size_t kLargestPiece = 8 * 1024 * 1024;
+  constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+  constexpr std::size_t kLargestPiece = std::size_t{8} << 20;
   const std::size_t piece =
       std::min({std::max(kFirstPiece, std::min(delivery->filled, kLargestPiece)),
                 delivery->allowance + 1 - delivery->filled});
