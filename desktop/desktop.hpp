@@ -26,7 +26,6 @@ using WindowId = std::uint64_t;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-// A request that a web view made to one of the shell's schemes.
 // What became of a request's body before the handler got it.
 enum class BodyState {
   Complete,    // `body` holds all of it (empty for a request without one)
@@ -35,6 +34,7 @@ enum class BodyState {
   Unreadable,  // the engine could not give it (a read error): `body` is empty
 };
 
+// A request that a web view made to one of the shell's schemes.
 struct SchemeRequest {
   std::string method;
   std::string uri;

@@ -196,7 +196,7 @@ void GtkDesktop::quit(int code) {
   // views' file choosers go first, through the choosers that own their dialogs.
   for (const auto& [id, window] : windows_) {
     if (Webview* webview = window->webview())
-      webview->close_dialogs();
+      webview->close_file_choosers();
   }
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* w = toplevels; w != nullptr; w = w->next) {

@@ -163,10 +163,11 @@ void deliver_body(std::unique_ptr<Delivery> delivery, desktop::BodyState state) 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept;
 
 // Reads the next piece of the body straight into the request, without blocking the main loop.
-// Pieces grow with the body, so a small body takes one small read and a large one few reads;
-// nothing past the allowance and one byte (which tells that there is more) is ever asked for.
+// Pieces grow with the body, so a small body takes one small read (and thousands of requests
+// read at once hold little) and a large one few reads; nothing past the allowance and one byte
+// (which tells that there is more) is ever asked for.
 void read_body(std::unique_ptr<Delivery> delivery) {
-  constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+  constexpr std::size_t kFirstPiece = std::size_t{4} << 10;
   constexpr std::size_t kLargestPiece = std::size_t{8} << 20;
   const std::size_t piece =
       std::min({std::max(kFirstPiece, std::min(delivery->filled, kLargestPiece)),

@@ -57,8 +57,8 @@ class Webview {
   // own until the user answers.
   void run_print_dialog();
   void set_zoom(double zoom);
-  // Destroys the dialogs the view opened for its page that are still open, unanswered.
-  void close_dialogs() { policies_->close_choosers(); }
+  // Destroys the file choosers the view opened for its page that are still open, unanswered.
+  void close_file_choosers() { policies_->close_choosers(); }
   // Lets go of every hook and scheme handler of the core: the loop has ended.
   void detach_hooks();
 

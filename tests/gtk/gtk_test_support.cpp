@@ -116,15 +116,45 @@ std::map<std::string, long> ScopedGtkTest::live_instances() const {
   return out;
 }
 
-Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::string& title) {
+Result<desktop::WindowId> open_window(GtkDesktop& desktop, const std::string& title,
+                                      desktop::WebviewOptions webview_options) {
   desktop::WindowOptions window_options;
   window_options.settings.title = title;
   const desktop::WindowId id = VANTOREL_TRY(desktop.create_window(window_options));
-  desktop::WebviewOptions webview_options;
   webview_options.label = title;
-  webview_options.url = "about:blank";
   VANTOREL_TRY(desktop.create_webview(id, std::move(webview_options)));
   return id;
+}
+
+Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::string& title) {
+  desktop::WebviewOptions webview_options;
+  webview_options.url = "about:blank";
+  return open_window(desktop, title, std::move(webview_options));
+}
+
+void watch_finalisation(GObject* object, GObject** slot) {
+  *slot = object;
+  g_object_set_data_full(object, "vantorel-test-finalised", slot,
+                         [](gpointer data) { *static_cast<GObject**>(data) = nullptr; });
+}
+
+SignalArgumentWatch::SignalArgumentWatch(const char* signal, GObject** slot)
+    // Signals can be looked up once their class exists.
+    : view_class_(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW)),
+      signal_(g_signal_lookup(signal, WEBKIT_TYPE_WEB_VIEW)),
+      hook_(g_signal_add_emission_hook(
+          signal_, 0,
+          [](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
+            auto** watched = static_cast<GObject**>(data);
+            if (count > 1 && *watched == nullptr)
+              watch_finalisation(G_OBJECT(g_value_get_object(&values[1])), watched);
+            return TRUE;
+          },
+          slot, nullptr)) {}
+
+SignalArgumentWatch::~SignalArgumentWatch() {
+  g_signal_remove_emission_hook(signal_, hook_);
+  g_type_class_unref(view_class_);
 }
 
 GtkWidget* toplevel_titled(const char* title) {

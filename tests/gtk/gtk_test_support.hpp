@@ -14,6 +14,9 @@
 
 namespace vantorel::gtk {
 
+// A window titled `title` with a web view of these options, labelled `title` too.
+Result<desktop::WindowId> open_window(GtkDesktop& desktop, const std::string& title,
+                                      desktop::WebviewOptions webview_options);
 // A window titled and labelled `title` with a web view on about:blank.
 Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::string& title);
 
@@ -21,6 +24,25 @@ Result<desktop::WindowId> open_blank_window(GtkDesktop& desktop, const std::stri
 GtkWidget* toplevel_titled(const char* title);
 // Stores the web view inside the widget (at any depth) into *out, a WebKitWebView**.
 void find_web_view(GtkWidget* widget, gpointer out);
+
+// Points *slot at the object, and sets it to null when the object is finalised (attached data
+// goes only then, unlike a weak pointer, which disposing clears).
+void watch_finalisation(GObject* object, GObject** slot);
+
+// Watches, through `slot`, the first object that the web view signal `signal` carries as its
+// first argument after the view (a request), from now until the watch is destroyed.
+class SignalArgumentWatch {
+ public:
+  SignalArgumentWatch(const char* signal, GObject** slot);
+  ~SignalArgumentWatch();
+  SignalArgumentWatch(const SignalArgumentWatch&) = delete;
+  SignalArgumentWatch& operator=(const SignalArgumentWatch&) = delete;
+
+ private:
+  gpointer view_class_;
+  guint signal_;
+  gulong hook_;
+};
 
 class ScopedGtkTest {
  public:

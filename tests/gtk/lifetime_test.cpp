@@ -126,14 +126,6 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
 namespace vantorel::gtk {
 namespace {
 
-// Marks the slot null when the object is finalised (data goes only then, unlike a weak pointer,
-// which disposing clears).
-void watch_finalisation(GObject* object, GObject** slot) {
-  *slot = object;
-  g_object_set_data_full(object, "vantorel-test-finalised", slot,
-                         [](gpointer data) { *static_cast<GObject**>(data) = nullptr; });
-}
-
 // A load that fails after the core has let go (its hooks capture what the core owned) reaches no
 // hook. The engine's report is raised on the real view once the loop has ended.
 TEST(Lifetime, AFailedLoadAfterTheCoreHasLetGoReachesNothing) {
@@ -145,16 +137,11 @@ TEST(Lifetime, AFailedLoadAfterTheCoreHasLetGoReachesNothing) {
 
   desktop::LoopHandlers handlers;
   handlers.on_ready = [&] {
-    desktop::WindowOptions window_options;
-    window_options.settings.title = "late-failure";
-    const auto id = desktop.create_window(window_options);
-    ASSERT_TRUE(id.ok());
     desktop::WebviewOptions options;
-    options.label = "late-failure";
     options.url = "about:blank";
     options.hooks.on_load_failed = [&](const std::string&, const std::string&) { ++hook_calls; };
     options.hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++hook_calls; };
-    ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
+    ASSERT_TRUE(open_window(desktop, "late-failure", std::move(options)).ok());
     find_web_view(toplevel_titled("late-failure"), &view);
     desktop.quit(0);
   };
@@ -184,28 +171,11 @@ TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
   std::function<void()> check;
   int tries = 0;
 
-  // Signals can be looked up once their class exists.
-  gpointer view_class = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
-  const guint signal = g_signal_lookup("permission-request", WEBKIT_TYPE_WEB_VIEW);
-  const gulong hook = g_signal_add_emission_hook(
-      signal, 0,
-      [](GSignalInvocationHint*, guint count, const GValue* values, gpointer slot) -> gboolean {
-        if (count > 1 && *static_cast<GObject**>(slot) == nullptr) {
-          watch_finalisation(G_OBJECT(g_value_get_object(&values[1])),
-                             static_cast<GObject**>(slot));
-        }
-        return TRUE;
-      },
-      &request, nullptr);
+  SignalArgumentWatch watch("permission-request", &request);
 
   desktop::LoopHandlers handlers;
   handlers.on_ready = [&] {
-    desktop::WindowOptions window_options;
-    window_options.settings.title = "dialogs";
-    const auto id = desktop.create_window(window_options);
-    ASSERT_TRUE(id.ok());
     desktop::WebviewOptions options;
-    options.label = "dialogs";
     options.url = "vantorel-dialogs://localhost/";
     options.hooks.on_permission_request = [&](const desktop::PermissionRequest&) {
       asked = true;
@@ -221,7 +191,7 @@ TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
               "navigator.geolocation.getCurrentPosition(() => {}, () => {})</script>"});
         },
         nullptr});
-    ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
+    ASSERT_TRUE(open_window(desktop, "dialogs", std::move(options)).ok());
     // Quit once the prompt is open, or after a generous while (a guard against a hang).
     check = [&] {
       if ((request != nullptr && asked) || ++tries > 600) {
@@ -233,8 +203,6 @@ TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
     desktop.post_to_main_after(std::chrono::milliseconds(50), check);
   };
   EXPECT_EQ(desktop.run_loop(std::move(handlers)), 0);
-  g_signal_remove_emission_hook(signal, hook);
-  g_type_class_unref(view_class);
   ASSERT_TRUE(asked) << "the page asked for no permission";
 
   owned_desktop.reset();

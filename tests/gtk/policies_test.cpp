@@ -73,6 +73,46 @@ TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
   gtk.spin_idle();
 }
 
+// A chooser still open when the application quits is destroyed through itself (the first thing
+// quitting does), unanswered: no chooser dialog is left, and the engine's request goes with it.
+TEST(FileChooser, OneClosedUnansweredLeavesNothingBehind) {
+  ScopedGtkTest gtk;
+  WebContexts contexts;
+  GObject* request = nullptr;
+  SignalArgumentWatch watch("run-file-chooser", &request);
+  bool loaded = false;
+  desktop::WebviewOptions options;
+  options.label = "chooser";
+  options.url = "vantorel-page://localhost/";
+  options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+    loaded |= event == desktop::PageLoadEvent::Finished;
+  };
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      "vantorel-page",
+      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
+      },
+      nullptr});
+  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
+  ASSERT_TRUE(webview.ok()) << webview.error().message;
+  GtkWidget* window = gtk.window_holding((*webview)->widget());
+  ASSERT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
+  (*webview)->evaluate_script("document.querySelector('input').click()");
+  ASSERT_TRUE(gtk.spin_until([] { return open_file_chooser() != nullptr; }))
+      << "no file chooser opened";
+  ASSERT_NE(request, nullptr);
+
+  (*webview)->close_file_choosers();
+  gtk.spin_idle();
+  EXPECT_EQ(open_file_chooser(), nullptr);
+  EXPECT_TRUE(gtk.spin_until([&] { return request == nullptr; }))
+      << "the chooser's request outlived it";
+
+  webview.value().reset();
+  gtk_widget_destroy(window);
+  gtk.spin_idle();
+}
+
 // What a page's dialogs and window.open return, as the page reports it over the channel.
 std::string dialog_results(desktop::WebviewOptions options, std::vector<std::string>* new_windows) {
   ScopedGtkTest gtk;
