@@ -8,17 +8,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "commands/builtin_groups.hpp"
-#include "desktop/gtk/gtk_desktop.hpp"
-#include "shell/application.hpp"
-#include "shell/run_shell.hpp"
+#include "app/application.hpp"
+#include "app/run_shell.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 
 namespace {
 
 vantorel::CommandGroup bench_group() {
   vantorel::CommandGroup group;
   group.name = "bench";
-  group.on_command = [](vantorel::Application&, vantorel::CommandCall&& call) {
+  group.on_command = [](vantorel::CommandContext&, vantorel::CommandCall& call) {
     auto& invocation = call.invocation;
     if (call.command == "echo") {
       invocation.reply(vantorel::command_success(std::move(invocation.request.body)));
@@ -52,7 +51,6 @@ int main() {
     return 101;
   }
   vantorel::ShellConfig config = vantorel::product_shell_config();
-  vantorel::add_product_groups(config);
   config.groups.push_back(bench_group());
   config.build_context = [build = config.build_context]() {
     auto context = build();

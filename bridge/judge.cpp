@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "bridge/vocabulary.hpp"
 
@@ -42,47 +43,39 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-void judge_and_dispatch(const Judge& judge, const Sender& sender, CommandRequest request,
-                        Reply reply) {
-  if (!equal_in_constant_time(request.invoke_key, judge.invoke_key)) {
-    if (const auto grant = judge.wrong_key_lines.take(); grant.write) {
-      judge.err << "A command request carried a wrong invoke key; it was not answered.";
-      if (grant.held_back > 0)
-        judge.err << " (" << grant.held_back << " more such requests were not reported.)";
-      judge.err << '\n';
-    }
-    return;
-  }
-  // A command that replies and still answers "not taken" cannot make the page hear twice.
-  reply = reply_once(std::move(reply));
+CommandJudge::CommandJudge(std::string invoke_key, Permissions permissions,
+                           OriginRules origin_rules, std::ostream& err, LineBudget::Clock clock)
+    : invoke_key_(std::move(invoke_key)),
+      permissions_(std::move(permissions)),
+      origin_rules_(std::move(origin_rules)),
+      err_(&err),
+      wrong_key_lines_(kWrongKeyLinesPerSecond, std::move(clock)) {}
 
-  const OriginClass origin = class_origin(request.page_url, judge.origin_rules);
-  auto entries = judge.permissions.resolve(request.identifier, sender.window_label,
-                                           sender.webview_label, origin);
+Verdict CommandJudge::judge(const Sender& sender, const CommandRequest& request) {
+  if (!equal_in_constant_time(request.invoke_key, invoke_key_)) {
+    if (const auto grant = wrong_key_lines_.take(); grant.write) {
+      *err_ << "A command request carried a wrong invoke key; it was not answered.";
+      if (grant.held_back > 0)
+        *err_ << " (" << grant.held_back << " more such requests were not reported.)";
+      *err_ << '\n';
+    }
+    return Unanswered{};
+  }
+
+  const OriginClass origin = class_origin(request.page_url, origin_rules_);
+  auto entries =
+      permissions_.resolve(request.identifier, sender.window_label, sender.webview_label, origin);
   const auto group_command = split_group_command(request.identifier);
 
   const bool skips_table = (!group_command && std::holds_alternative<Local>(origin) &&
-                            !judge.permissions.app_commands_checked()) ||
+                            !permissions_.app_commands_checked()) ||
                            request.identifier == vocabulary::kChannelFetchCommand;
-  if (!skips_table && !entries) {
-    reply(command_failure("Command " + request.identifier + " not allowed by ACL"));
-    return;
-  }
-
-  const std::string identifier = request.identifier;
-  Invocation invocation{std::move(request), reply,
-                        entries.value_or(std::vector<PermissionEntry>{})};
-  if (group_command) {
-    const bool taken = judge.dispatcher.to_group &&
-                       judge.dispatcher.to_group(group_command->group, group_command->command,
-                                                 std::move(invocation));
-    if (!taken)
-      reply(command_failure("Command " + group_command->command + " not found"));
-  } else {
-    const bool taken = judge.dispatcher.to_app && judge.dispatcher.to_app(std::move(invocation));
-    if (!taken)
-      reply(command_failure("Command " + identifier + " not found"));
-  }
+  if (!skips_table && !entries)
+    return Refused{command_failure("Command " + request.identifier + " not allowed by ACL")};
+  if (!group_command)
+    return Refused{command_failure("Command " + request.identifier + " not found")};
+  return Admitted{std::move(group_command->group), std::move(group_command->command),
+                  entries.value_or(std::vector<PermissionEntry>{})};
 }
 
 }  // namespace vantorel

@@ -1,11 +1,14 @@
-// Judging a command request and handing it on: the invoke key, the page's origin, the permission
-// table, and then the command group (or the application) that runs the command.
+// Judging a command request: the invoke key, the page's origin and the permission table decide
+// whether the command it names may run. The judge decides and reports; it runs nothing, so what
+// it decides is a value the caller acts on.
 #pragma once
 
-#include <functional>
+#include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/line_budget.hpp"
@@ -23,40 +26,55 @@ struct Invocation {
   std::vector<PermissionEntry> entries;
 };
 
-// Where admitted requests go. Each answers whether it took the request; one that answers no must
-// not have replied. An empty function answers no.
-struct Dispatcher {
-  std::function<bool(const std::string& group, const std::string& command, Invocation&&)> to_group;
-  std::function<bool(Invocation&&)> to_app;
-};
-
-// The web view that sent a request. The window label is read through the function because a web
-// view can move between windows; it is called while the permission table is locked.
+// The web view that sent a request, and its window (a web view never moves between windows).
 struct Sender {
   std::string webview_label;
-  std::function<std::string()> window_label;
+  std::string window_label;
 };
 
-// What the application lends to judging.
-struct Judge {
-  std::string_view invoke_key;
-  const Permissions& permissions;
-  const OriginRules& origin_rules;
-  const Dispatcher& dispatcher;
-  std::ostream& err;            // where a request with a wrong invoke key is reported
-  LineBudget& wrong_key_lines;  // how many such lines `err` may take a second
+// The request may run: the command of that group, admitted by those entries.
+struct Admitted {
+  std::string group;
+  std::string command;
+  std::vector<PermissionEntry> entries;
 };
+// The request may not run; the page gets this failure.
+struct Refused {
+  CommandOutcome answer;
+};
+// The request carried a wrong invoke key: it gets no answer at all.
+struct Unanswered {};
+
+using Verdict = std::variant<Admitted, Refused, Unanswered>;
 
 // How many lines about wrong invoke keys the shell writes a second at most: a page may send
 // requests with any key as fast as it likes.
 inline constexpr std::size_t kWrongKeyLinesPerSecond = 10;
 
-// Judges the request and hands it on. The reply is called exactly once, with the command's
-// outcome or with a refusal or not-found failure, except for a request with the wrong invoke key:
-// that one gets no reply at all, and one line on `err` that shows neither key while the budget
-// allows (the next line written says how many were held back).
-void judge_and_dispatch(const Judge& judge, const Sender& sender, CommandRequest request,
-                        Reply reply);
+class CommandJudge {
+ public:
+  // `err` receives one line for a request with a wrong invoke key, which shows neither key, at
+  // most kWrongKeyLinesPerSecond a second by `clock` (the next line written says how many were
+  // held back).
+  CommandJudge(std::string invoke_key, Permissions permissions, OriginRules origin_rules,
+               std::ostream& err, LineBudget::Clock clock = std::chrono::steady_clock::now);
+
+  const std::string& invoke_key() const { return invoke_key_; }
+  const Permissions& permissions() const { return permissions_; }
+  const OriginRules& origin_rules() const { return origin_rules_; }
+
+  // What becomes of the request. Refusals: "Command <identifier> not allowed by ACL" when the
+  // table grants nothing, "Command <identifier> not found" for an admitted request that names no
+  // group (the application has no commands of its own). Callable from any thread.
+  Verdict judge(const Sender& sender, const CommandRequest& request);
+
+ private:
+  std::string invoke_key_;
+  Permissions permissions_;
+  OriginRules origin_rules_;
+  std::ostream* err_;
+  LineBudget wrong_key_lines_;
+};
 
 // Whether two texts are equal, in a time that does not depend on where they first differ.
 bool equal_in_constant_time(std::string_view a, std::string_view b);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/absolute_uri.hpp"
+#include "base/origin.hpp"
 #include "bridge/label_glob.hpp"
 #include "content/schemes.hpp"
 
@@ -14,21 +14,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// The port a URL reaches: the one it names, else its scheme's default (-1 when it has none).
-int effective_port(const AbsoluteUri& uri) {
-  if (uri.port != -1)
-    return uri.port;
-  if (uri.scheme == "http" || uri.scheme == "ws")
-    return 80;
-  if (uri.scheme == "https" || uri.scheme == "wss")
-    return 443;
-  return -1;
-}
-
-bool same_host(const AbsoluteUri& a, const AbsoluteUri& b) {
-  return a.host.has_value() == b.host.has_value() && (!a.host || lower(*a.host) == lower(*b.host));
 }
 
 bool origin_matches(const GrantOrigin& grant, const OriginClass& request) {
@@ -46,21 +31,17 @@ bool any_matches(const std::vector<std::string>& patterns, const std::string& la
 }  // namespace
 
 OriginClass class_origin(const std::string& page_url, const OriginRules& rules) {
-  const auto page = parse_absolute_uri(page_url);
+  const auto page = origin_of(page_url);
   if (!page)
     return Remote{page_url};
 
-  static const AbsoluteUri app_origin = parse_absolute_uri(kAppSchemeOrigin).value();
-  if (page->scheme == app_origin.scheme && same_host(*page, app_origin))
+  // The app scheme's own scheme and host, on any port.
+  static const Origin app_origin = origin_of(std::string(kAppSchemeOrigin)).value();
+  if (Origin{page->scheme, page->host, app_origin.port} == app_origin)
     return Local{};
 
-  if (!rules.base_url.empty()) {
-    if (const auto base = parse_absolute_uri(rules.base_url);
-        base && base->scheme == page->scheme && same_host(*base, *page) &&
-        effective_port(*base) == effective_port(*page)) {
-      return Local{};
-    }
-  }
+  if (!rules.base_url.empty() && origin_of(rules.base_url) == page)
+    return Local{};
 
   if (std::any_of(rules.custom_schemes.begin(), rules.custom_schemes.end(),
                   [&](const std::string& scheme) { return lower(scheme) == page->scheme; })) {
@@ -97,26 +78,23 @@ std::optional<std::vector<PermissionEntry>> resolve(const PermissionTable& table
   return matching;
 }
 
-std::optional<std::vector<PermissionEntry>> Permissions::resolve(
-    const std::string& identifier, const std::function<std::string()>& window_label,
-    const std::string& webview_label, const OriginClass& origin) const {
-  std::lock_guard lock(mutex_);
-  return vantorel::resolve(table_, identifier, window_label(), webview_label, origin);
+std::optional<std::vector<PermissionEntry>> Permissions::resolve(const std::string& identifier,
+                                                                 const std::string& window_label,
+                                                                 const std::string& webview_label,
+                                                                 const OriginClass& origin) const {
+  return vantorel::resolve(table_, identifier, window_label, webview_label, origin);
 }
 
 bool Permissions::app_commands_checked() const {
-  std::lock_guard lock(mutex_);
   return table_.app_commands_checked;
 }
 
 Scope Permissions::global_scope(const std::string& group) const {
-  std::lock_guard lock(mutex_);
   const auto found = table_.global_scopes.find(group);
   return found != table_.global_scopes.end() ? found->second : Scope{};
 }
 
 Scope Permissions::command_scopes(const std::vector<PermissionEntry>& entries) const {
-  std::lock_guard lock(mutex_);
   Scope joined;
   for (const PermissionEntry& entry : entries) {
     if (!entry.scope_key)

@@ -89,16 +89,15 @@ std::optional<std::vector<PermissionEntry>> resolve(const PermissionTable& table
                                                     const std::string& webview_label,
                                                     const OriginClass& origin);
 
-// The application's table behind its one lock.
+// The application's table. Nothing changes it, so it is read from any thread without a lock.
 class Permissions {
  public:
   explicit Permissions(PermissionTable table) : table_(std::move(table)) {}
 
-  // Resolves under the lock; the window label is read inside it (the caller's function takes the
-  // window's own lock) so that the label and the table are read together.
-  std::optional<std::vector<PermissionEntry>> resolve(
-      const std::string& identifier, const std::function<std::string()>& window_label,
-      const std::string& webview_label, const OriginClass& origin) const;
+  std::optional<std::vector<PermissionEntry>> resolve(const std::string& identifier,
+                                                      const std::string& window_label,
+                                                      const std::string& webview_label,
+                                                      const OriginClass& origin) const;
 
   bool app_commands_checked() const;
 
@@ -108,7 +107,6 @@ class Permissions {
   Scope command_scopes(const std::vector<PermissionEntry>& entries) const;
 
  private:
-  mutable std::mutex mutex_;
   PermissionTable table_;
 };
 

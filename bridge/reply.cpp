@@ -1,8 +1,5 @@
 #include "bridge/reply.hpp"
 
-#include <atomic>
-#include <memory>
-
 #include "bridge/js_literal.hpp"
 #include "bridge/vocabulary.hpp"
 
@@ -41,24 +38,6 @@ std::string json_expression(const std::string& text) {
 }
 
 }  // namespace
-
-Reply reply_once(Reply reply) {
-  struct Once {
-    std::atomic<bool> used{false};
-    Reply reply;
-  };
-  auto once = std::make_shared<Once>();
-  once->reply = std::move(reply);
-  return [once](CommandOutcome outcome) {
-    if (once->used.exchange(true))
-      return;
-    // Only the first caller gets here; what the reply holds is released once it has run.
-    Reply first = std::move(once->reply);
-    once->reply = nullptr;
-    if (first)
-      first(std::move(outcome));
-  };
-}
 
 desktop::SchemeResponse scheme_reply(CommandOutcome outcome) {
   desktop::SchemeResponse response;

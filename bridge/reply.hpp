@@ -25,13 +25,9 @@ inline CommandOutcome command_failure(nlohmann::json value) {
   return {false, std::move(value)};
 }
 
-// Answers one command request. Commands that work in the background call it from their own
-// thread.
+// Answers one command request, once. Commands that work in the background call it from their
+// own thread.
 using Reply = std::function<void(CommandOutcome)>;
-
-// The reply, passed on only at the first call; later calls, from any thread, do nothing.
-// Copies share that one first call.
-Reply reply_once(Reply reply);
 
 // The ipc scheme's response to an answered request: status 200, the response-status header
 // "ok" or "error", the value as JSON text (application/json) or as its bytes

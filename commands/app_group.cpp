@@ -9,7 +9,7 @@
 
 #include "commands/arguments.hpp"
 #include "config/package_identity.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 namespace {
@@ -42,7 +42,7 @@ class AppListeners {
     });
     return gone > 0;
   }
-  void deliver(Application& app, const std::string& event, const json& payload) {
+  void deliver(CommandContext& shell, const std::string& event, const json& payload) {
     std::vector<AppListener> reached;
     {
       std::lock_guard lock(mutex_);
@@ -54,8 +54,8 @@ class AppListeners {
       }
     }
     for (const auto& l : reached) {
-      app.send_to_channel(l.webview_label, l.document, l.channel, l.next_index,
-                          ChannelMessage{ChannelMessage::Kind::Json, payload.dump()});
+      shell.send_to_channel(l.webview_label, l.document, l.channel, l.next_index,
+                            ChannelMessage{ChannelMessage::Kind::Json, payload.dump()});
     }
   }
 
@@ -81,34 +81,34 @@ CommandGroup app_command_group() {
   auto listeners = std::make_shared<AppListeners>();
   CommandGroup group;
   group.name = "app";
-  group.on_event = [listeners](Application& app, const LifecycleEvent& event) {
+  group.on_event = [listeners](CommandContext& shell, const LifecycleEvent& event) {
     if (const auto* reopen = std::get_if<Reopen>(&event)) {
-      listeners->deliver(app, kReopenEvent,
+      listeners->deliver(shell, kReopenEvent,
                          json{{"hasVisibleWindows", reopen->has_visible_windows}});
     }
   };
   group.on_command = command_table({
       {"name",
-       [](Application& app, Call, Args) -> Result<json> {
-         return json(app.context().identity.name);
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         return json(shell.identity().name);
        }},
       {"version",
-       [](Application& app, Call, Args) -> Result<json> {
-         return json(app.context().identity.version.to_string());
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         return json(shell.identity().version.to_string());
        }},
       {"identifier",
-       [](Application& app, Call, Args) -> Result<json> {
-         return json(app.context().settings.identifier);
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         return json(shell.settings().identifier);
        }},
       {"vantorel_version",
-       [](Application&, Call, Args) -> Result<json> {
+       [](CommandContext&, Call, Args) -> Result<json> {
          return json(std::string(vantorel_version()));
        }},
-      {"bundle_type", [](Application&, Call, Args) -> Result<json> { return json(nullptr); }},
+      {"bundle_type", [](CommandContext&, Call, Args) -> Result<json> { return json(nullptr); }},
       {"supports_multiple_windows",
-       [](Application&, Call, Args) -> Result<json> { return json(true); }},
+       [](CommandContext&, Call, Args) -> Result<json> { return json(true); }},
       {"register_listener",
-       [listeners](Application&, Call call, Args args) -> Result<json> {
+       [listeners](CommandContext&, Call call, Args args) -> Result<json> {
          const auto event = VANTOREL_TRY(app_event(args));
          const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
          if (!call.document)
@@ -117,7 +117,7 @@ CommandGroup app_command_group() {
          return json(nullptr);
        }},
       {"remove_listener",
-       [listeners](Application&, Call call, Args args) -> Result<json> {
+       [listeners](CommandContext&, Call call, Args args) -> Result<json> {
          const auto event = VANTOREL_TRY(app_event(args));
          const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
          if (!listeners->remove(event, channel, call.webview_label)) {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 
@@ -52,11 +52,11 @@ const nlohmann::json* Arguments::find(const std::string& key) const {
 namespace {
 
 template <class Value>
-void answer(
-    const std::function<Result<Value>(Application&, const CommandCall&, const Arguments&)>& command,
-    Application& app, CommandCall& call) {
+void answer(const std::function<Result<Value>(CommandContext&, const CommandCall&,
+                                              const Arguments&)>& command,
+            CommandContext& shell, CommandCall& call) {
   auto args = Arguments::of(call);
-  Result<Value> outcome = args ? command(app, call, *args) : Result<Value>(args.error());
+  Result<Value> outcome = args ? command(shell, call, *args) : Result<Value>(args.error());
   call.invocation.reply(outcome ? command_success(std::move(*outcome))
                                 : command_failure(outcome.error().message));
 }
@@ -68,13 +68,13 @@ CommandHandler command_table(std::map<std::string, Command> commands,
   auto json_table = std::make_shared<const std::map<std::string, Command>>(std::move(commands));
   auto bytes_table =
       std::make_shared<const std::map<std::string, BytesCommand>>(std::move(bytes_commands));
-  return [json_table, bytes_table](Application& app, CommandCall&& call) {
+  return [json_table, bytes_table](CommandContext& shell, CommandCall& call) {
     if (const auto command = json_table->find(call.command); command != json_table->end()) {
-      answer(command->second, app, call);
+      answer(command->second, shell, call);
       return true;
     }
     if (const auto command = bytes_table->find(call.command); command != bytes_table->end()) {
-      answer(command->second, app, call);
+      answer(command->second, shell, call);
       return true;
     }
     return false;

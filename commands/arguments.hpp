@@ -101,12 +101,12 @@ class Arguments {
 };
 
 // One command: reads its arguments and answers a JSON value, or fails with a text.
-using Command = std::function<Result<nlohmann::json>(Application& app, const CommandCall& call,
+using Command = std::function<Result<nlohmann::json>(CommandContext& shell, const CommandCall& call,
                                                      const Arguments& args)>;
 
 // One command that answers raw bytes (the page receives an ArrayBuffer's worth of numbers).
-using BytesCommand =
-    std::function<Result<Bytes>(Application& app, const CommandCall& call, const Arguments& args)>;
+using BytesCommand = std::function<Result<Bytes>(CommandContext& shell, const CommandCall& call,
+                                                 const Arguments& args)>;
 
 // A group's command handler that answers the commands of the tables: it says it lacks any
 // other, and replies with the command's value or its failure text.

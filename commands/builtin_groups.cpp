@@ -27,13 +27,8 @@ std::vector<CommandGroup> builtin_command_groups() {
   groups.push_back(resources_command_group());
   groups.push_back(image_command_group());
   groups.push_back(menu_command_group());
+  groups.push_back(channel_command_group());
   return groups;
-}
-
-void add_product_groups(ShellConfig& config) {
-  config.groups.push_back(opener_command_group());
-  config.builtin_groups = builtin_command_groups();
-  config.channel_group = channel_command_group();
 }
 
 }  // namespace vantorel

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "bridge/vocabulary.hpp"
-#include "shell/application.hpp"
 #include "shell/channels.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 namespace {
@@ -30,16 +30,14 @@ const std::string* data_id(const desktop::Headers& headers) {
 CommandGroup channel_command_group() {
   CommandGroup group;
   group.name = std::string(vocabulary::kChannelGroup);
-  group.on_command = [](Application& app, CommandCall&& call) {
+  group.on_command = [](CommandContext& shell, CommandCall& call) {
     if (call.command != "fetch")
       return false;
     auto& reply = call.invocation.reply;
     // Only the document the data was kept for gets it, by the id it was given.
     const std::string* id = data_id(call.invocation.request.headers);
-    auto queue = app.state().get<ChannelDataQueue>();
-    auto message = id != nullptr && queue != nullptr
-                       ? queue->take(*id, call.webview_label, call.document)
-                       : std::nullopt;
+    auto message = id != nullptr ? shell.channel_data().take(*id, call.webview_label, call.document)
+                                 : std::nullopt;
     if (!message) {
       reply(command_failure("no channel data is kept under that id"));
       return true;

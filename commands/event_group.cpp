@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "bridge/page_scripts.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 #include "shell/event_listeners.hpp"
 
 namespace vantorel {
@@ -36,7 +36,7 @@ Result<std::uint32_t> id_member(const json& args, const char* member) {
   return static_cast<std::uint32_t>(args[member].get<std::uint64_t>());
 }
 
-Result<json> listen(Application& app, const CommandCall& call, const json& args) {
+Result<json> listen(CommandContext& shell, const CommandCall& call, const json& args) {
   const std::string name = VANTOREL_TRY(event_name(args));
   const EventTarget target =
       VANTOREL_TRY(read_event_target(args.value("target", json{{"kind", "Any"}})));
@@ -44,26 +44,27 @@ Result<json> listen(Application& app, const CommandCall& call, const json& args)
   if (!call.document)
     return fail("the page that asked to listen is no longer on show");
   const std::uint32_t id =
-      app.events().add(name, target, handler, call.webview_label, *call.document);
-  app.evaluate_in_document(call.webview_label, *call.document,
-                           listener_registration_script(name, id, to_json(target).dump(), handler));
+      shell.events().add(name, target, handler, call.webview_label, *call.document);
+  shell.evaluate_in_document(
+      call.webview_label, *call.document,
+      listener_registration_script(name, id, to_json(target).dump(), handler));
   return json(id);
 }
 
-Result<json> unlisten(Application& app, const CommandCall& call, const json& args) {
+Result<json> unlisten(CommandContext& shell, const CommandCall& call, const json& args) {
   const std::string name = VANTOREL_TRY(event_name(args));
   const std::uint32_t id = VANTOREL_TRY(id_member(args, "eventId"));
   if (call.document)
-    app.events().remove(name, id, call.webview_label, *call.document);
+    shell.events().remove(name, id, call.webview_label, *call.document);
   return json(nullptr);
 }
 
-Result<json> emit(Application& app, const json& args, bool with_target) {
+Result<json> emit(CommandContext& shell, const json& args, bool with_target) {
   const std::string name = VANTOREL_TRY(event_name(args));
   std::optional<EventTarget> target;
   if (with_target)
     target = VANTOREL_TRY(read_event_target(args.value("target", json(nullptr))));
-  app.emit_event(name, args.value("payload", json(nullptr)), target);
+  shell.emit_event(name, args.value("payload", json(nullptr)), target);
   return json(nullptr);
 }
 
@@ -73,7 +74,7 @@ CommandGroup event_command_group() {
   CommandGroup group;
   group.name = "event";
   group.page_script = event_group_script();
-  group.on_command = [](Application& app, CommandCall&& call) {
+  group.on_command = [](CommandContext& shell, CommandCall& call) {
     const auto& command = call.command;
     if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
       return false;
@@ -82,11 +83,11 @@ CommandGroup event_command_group() {
     Result<json> outcome = fail("the arguments must be a JSON object");
     if (args != nullptr && args->is_object()) {
       if (command == "listen")
-        outcome = listen(app, call, *args);
+        outcome = listen(shell, call, *args);
       else if (command == "unlisten")
-        outcome = unlisten(app, call, *args);
+        outcome = unlisten(shell, call, *args);
       else
-        outcome = emit(app, *args, command == "emit_to");
+        outcome = emit(shell, *args, command == "emit_to");
     }
     call.invocation.reply(outcome ? command_success(std::move(*outcome))
                                   : command_failure(outcome.error().message));

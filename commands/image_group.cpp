@@ -9,7 +9,7 @@
 
 #include "commands/arguments.hpp"
 #include "commands/resources_group.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 namespace {
@@ -18,12 +18,12 @@ using json = nlohmann::json;
 using Args = const Arguments&;
 using Call = const CommandCall&;
 
-json keep(Application& app, Call call, RgbaImage image) {
-  return table_for(app, call)->add(std::make_shared<ImageResource>(std::move(image)));
+json keep(CommandContext& shell, Call call, RgbaImage image) {
+  return table_for(shell, call)->add(std::make_shared<ImageResource>(std::move(image)));
 }
 
-Result<std::shared_ptr<ImageResource>> image_argument(Application& app, Call call, Args args) {
-  return resource_argument<ImageResource>(app, call, args, "rid", "image");
+Result<std::shared_ptr<ImageResource>> image_argument(CommandContext& shell, Call call, Args args) {
+  return resource_argument<ImageResource>(shell, call, args, "rid", "image");
 }
 
 Result<std::string> read_file(Args args, const std::string& path) {
@@ -44,25 +44,25 @@ CommandGroup image_command_group() {
   group.on_command = command_table(
       {
           {"from_bytes",
-           [](Application& app, Call call, Args args) -> Result<json> {
+           [](CommandContext& shell, Call call, Args args) -> Result<json> {
              // A raw body is decoded where it lies; numbers are gathered into bytes first.
              std::string gathered;
              if (!args.raw_bytes())
                gathered = VANTOREL_TRY(args.required_bytes("bytes"));
              const std::string_view encoded = args.raw_bytes() ? *args.raw_bytes() : gathered;
-             return keep(app, call, VANTOREL_TRY(app.desktop().decode_image(encoded)));
+             return keep(shell, call, VANTOREL_TRY(shell.desktop().decode_image(encoded)));
            }},
           {"from_path",
-           [](Application& app, Call call, Args args) -> Result<json> {
+           [](CommandContext& shell, Call call, Args args) -> Result<json> {
              const auto path = VANTOREL_TRY(args.required<std::string>("path"));
              const std::string encoded = VANTOREL_TRY(read_file(args, path));
-             auto image = app.desktop().decode_image(encoded);
+             auto image = shell.desktop().decode_image(encoded);
              if (!image)
                return args.invalid("path", path + ": " + image.error().message);
-             return keep(app, call, std::move(*image));
+             return keep(shell, call, std::move(*image));
            }},
           {"new",
-           [](Application& app, Call call, Args args) -> Result<json> {
+           [](CommandContext& shell, Call call, Args args) -> Result<json> {
              RgbaImage image;
              image.pixels = VANTOREL_TRY(args.required_bytes("rgba"));
              image.width = VANTOREL_TRY(args.required<std::uint32_t>("width"));
@@ -76,18 +76,18 @@ CommandGroup image_command_group() {
                                                " bytes (width x height x 4), found " +
                                                std::to_string(image.pixels.size()));
              }
-             return keep(app, call, std::move(image));
+             return keep(shell, call, std::move(image));
            }},
           {"size",
-           [](Application& app, Call call, Args args) -> Result<json> {
-             const auto found = VANTOREL_TRY(image_argument(app, call, args));
+           [](CommandContext& shell, Call call, Args args) -> Result<json> {
+             const auto found = VANTOREL_TRY(image_argument(shell, call, args));
              return json{{"width", found->image().width}, {"height", found->image().height}};
            }},
       },
       {
           {"rgba",
-           [](Application& app, Call call, Args args) -> Result<Bytes> {
-             const auto found = VANTOREL_TRY(image_argument(app, call, args));
+           [](CommandContext& shell, Call call, Args args) -> Result<Bytes> {
+             const auto found = VANTOREL_TRY(image_argument(shell, call, args));
              return Bytes{found->image().pixels};
            }},
       });

@@ -14,7 +14,7 @@
 #include "commands/menu_nodes.hpp"
 #include "commands/resources_group.hpp"
 #include "commands/target.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 #include "shell/menu.hpp"
 
 namespace vantorel {
@@ -38,18 +38,18 @@ json describe(const MenuNode& node) {
   return json{{"rid", node.rid}, {"id", node.id()}, {"kind", to_string(node.kind())}};
 }
 
-Node keep(Application& app, Call call, MenuState& state, Node node) {
-  node->rid = table_for(app, call)->add(node);
+Node keep(CommandContext& shell, Call call, MenuState& state, Node node) {
+  node->rid = table_for(shell, call)->add(node);
   state.by_id[node->id()] = node;
   return node;
 }
 
-Result<Node> node_argument(Application& app, Call call, Args args, const std::string& key) {
-  return resource_argument<MenuNode>(app, call, args, key, "menu or menu item");
+Result<Node> node_argument(CommandContext& shell, Call call, Args args, const std::string& key) {
+  return resource_argument<MenuNode>(shell, call, args, key, "menu or menu item");
 }
 
-Result<Node> menu_argument(Application& app, Call call, Args args) {
-  auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
+Result<Node> menu_argument(CommandContext& shell, Call call, Args args) {
+  auto node = VANTOREL_TRY(node_argument(shell, call, args, "rid"));
   if (!node->holds_items()) {
     return args.invalid("rid", "the " + std::string(to_string(node->kind())) + " `" + node->id() +
                                    "` holds no items; only a Menu or a Submenu does");
@@ -57,27 +57,27 @@ Result<Node> menu_argument(Application& app, Call call, Args args) {
   return node;
 }
 
-Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKind kind,
+Result<Node> make_node(CommandContext& shell, Call call, MenuState& state, MenuNodeKind kind,
                        const Arguments& options);
 
 // The items a command adds: existing nodes by rid, or option objects with a `kind` to make new
 // ones. None may be a Menu (a Submenu stands inside a menu) or contain the menu they go into.
-Result<std::vector<Node>> items_argument(Application& app, Call call, MenuState& state, Args args,
-                                         const MenuNode* into) {
+Result<std::vector<Node>> items_argument(CommandContext& shell, Call call, MenuState& state,
+                                         Args args, const MenuNode* into) {
   const auto list = VANTOREL_TRY(args.required<std::vector<json>>("items"));
   std::vector<Node> items;
   for (const auto& entry : list) {
     Node item;
     if (entry.is_number_unsigned()) {
       const Arguments by_rid(args.command(), json{{"items", entry}});
-      item = VANTOREL_TRY(node_argument(app, call, by_rid, "items"));
+      item = VANTOREL_TRY(node_argument(shell, call, by_rid, "items"));
     } else if (entry.is_object()) {
       const Arguments options(args.command(), entry);
       const auto kind_name = VANTOREL_TRY(options.required<std::string>("kind"));
       const auto kind = menu_node_kind(kind_name);
       if (!kind)
         return args.invalid("items", "there is no kind of menu entry `" + kind_name + "`");
-      item = VANTOREL_TRY(make_node(app, call, state, *kind, options));
+      item = VANTOREL_TRY(make_node(shell, call, state, *kind, options));
     } else {
       return args.invalid(
           "items",
@@ -112,20 +112,20 @@ Result<AboutMetadata> about_argument(const Arguments& options) {
   return about;
 }
 
-Result<void> set_icon(Application& app, Call call, MenuNode& node, const Arguments& options) {
+Result<void> set_icon(CommandContext& shell, Call call, MenuNode& node, const Arguments& options) {
   const auto image = VANTOREL_TRY(options.optional<ResourceId>("icon"));
   const auto name = VANTOREL_TRY(options.optional<std::string>("iconName"));
   node.icon.reset();
   node.icon_name = name;
   if (image) {
     const auto found =
-        VANTOREL_TRY(resource_argument<ImageResource>(app, call, options, "icon", "image"));
+        VANTOREL_TRY(resource_argument<ImageResource>(shell, call, options, "icon", "image"));
     node.icon = found->image();
   }
   return {};
 }
 
-Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKind kind,
+Result<Node> make_node(CommandContext& shell, Call call, MenuState& state, MenuNodeKind kind,
                        const Arguments& options) {
   auto id = VANTOREL_TRY(options.optional<std::string>("id")).value_or(next_menu_id());
   if (const auto taken = state.by_id.find(id);
@@ -163,54 +163,54 @@ Result<Node> make_node(Application& app, Call call, MenuState& state, MenuNodeKi
     }
   }
   if (kind == MenuNodeKind::Icon)
-    VANTOREL_TRY(set_icon(app, call, *node, options));
+    VANTOREL_TRY(set_icon(shell, call, *node, options));
   if (VANTOREL_TRY(options.optional<json>("items"))) {
     if (!node->holds_items())
       return options.invalid("items", "only a Menu or a Submenu holds items");
-    node->items = VANTOREL_TRY(items_argument(app, call, state, options, nullptr));
+    node->items = VANTOREL_TRY(items_argument(shell, call, state, options, nullptr));
   }
-  return keep(app, call, state, std::move(node));
+  return keep(shell, call, state, std::move(node));
 }
 
 // Shows the menus pages made again wherever they stand, after a change to one of their nodes.
-void show_changes(Application& app, MenuState& state) {
+void show_changes(CommandContext& shell, MenuState& state) {
   if (const auto menu = state.app_menu.lock()) {
     Menu shown = snapshot(*menu);
-    app.menus().stash(shown);
-    (void)app.app_menu().take();
-    app.app_menu().put(shown);
-    if (auto installed = app.desktop().set_app_menu(&shown); !installed)
+    shell.menus().stash(shown);
+    (void)shell.app_menu().take();
+    shell.app_menu().put(shown);
+    if (auto installed = shell.desktop().set_app_menu(&shown); !installed)
       log::warn("the changed application menu cannot be shown: " + installed.error().message);
   }
   for (auto it = state.window_menus.begin(); it != state.window_menus.end();) {
     const auto menu = it->second.lock();
-    const auto window = app.window_id(it->first);
+    const auto window = shell.window_id(it->first);
     if (!menu || !window) {
       it = state.window_menus.erase(it);
       continue;
     }
     const Menu shown = snapshot(*menu);
-    app.menus().stash(shown);
-    (void)app.desktop().set_window_menu(*window, &shown);
+    shell.menus().stash(shown);
+    (void)shell.desktop().set_window_menu(*window, &shown);
     ++it;
   }
 }
 
 Command changing(const State& state,
-                 std::function<Result<json>(Application&, Call, Args, MenuNode&)> change) {
-  return
-      [state, change = std::move(change)](Application& app, Call call, Args args) -> Result<json> {
-        auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
-        auto result = VANTOREL_TRY(change(app, call, args, *node));
-        show_changes(app, *state);
-        return result;
-      };
+                 std::function<Result<json>(CommandContext&, Call, Args, MenuNode&)> change) {
+  return [state, change = std::move(change)](CommandContext& shell, Call call,
+                                             Args args) -> Result<json> {
+    auto node = VANTOREL_TRY(node_argument(shell, call, args, "rid"));
+    auto result = VANTOREL_TRY(change(shell, call, args, *node));
+    show_changes(shell, *state);
+    return result;
+  };
 }
 
-Command reading(std::function<Result<json>(Application&, Args, const MenuNode&)> read) {
-  return [read = std::move(read)](Application& app, Call call, Args args) -> Result<json> {
-    const auto node = VANTOREL_TRY(node_argument(app, call, args, "rid"));
-    return read(app, args, *node);
+Command reading(std::function<Result<json>(CommandContext&, Args, const MenuNode&)> read) {
+  return [read = std::move(read)](CommandContext& shell, Call call, Args args) -> Result<json> {
+    const auto node = VANTOREL_TRY(node_argument(shell, call, args, "rid"));
+    return read(shell, args, *node);
   };
 }
 
@@ -239,14 +239,14 @@ Result<void> only(Args args, const MenuNode& node, std::initializer_list<MenuNod
 // Adds items at the position, or fails leaving the menu as it was.
 Command adding(const State& state,
                std::function<Result<std::size_t>(Args, const MenuNode&)> position) {
-  return [state, position = std::move(position)](Application& app, Call call,
+  return [state, position = std::move(position)](CommandContext& shell, Call call,
                                                  Args args) -> Result<json> {
-    auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+    auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
     const std::size_t at = VANTOREL_TRY(position(args, *menu));
-    auto items = VANTOREL_TRY(items_argument(app, call, *state, args, menu.get()));
+    auto items = VANTOREL_TRY(items_argument(shell, call, *state, args, menu.get()));
     menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(),
                        items.end());
-    show_changes(app, *state);
+    show_changes(shell, *state);
     return json(nullptr);
   };
 }
@@ -262,15 +262,15 @@ json previous_menu(const MenuState& state, const std::optional<Menu>& previous) 
   return json{{"rid", nullptr}, {"id", previous->id}, {"kind", "Menu"}};
 }
 
-Result<json> set_as_app_menu(Application& app, MenuState& state, const Node& menu) {
+Result<json> set_as_app_menu(CommandContext& shell, MenuState& state, const Node& menu) {
   Menu shown = snapshot(*menu);
-  const RunOnMain run_on_main = [&app](std::function<void()> job) -> Result<void> {
-    app.run_on_main(std::move(job));
+  const RunOnMain run_on_main = [&shell](std::function<void()> job) -> Result<void> {
+    shell.run_on_main(std::move(job));
     return {};
   };
-  auto& desktop = app.desktop();
+  auto& desktop = shell.desktop();
   const auto previous = VANTOREL_TRY(replace_app_menu(
-      app.menus(), app.app_menu(), std::move(shown), run_on_main,
+      shell.menus(), shell.app_menu(), std::move(shown), run_on_main,
       [&desktop](const Menu& m) { return desktop.set_app_menu(&m); },
       [&desktop] { (void)desktop.set_app_menu(nullptr); }));
   json answer = previous_menu(state, previous);
@@ -284,7 +284,7 @@ CommandGroup menu_command_group() {
   auto state = std::make_shared<MenuState>();
   CommandGroup group;
   group.name = "menu";
-  group.on_event = [state](Application& app, const LifecycleEvent& event) {
+  group.on_event = [state](CommandContext& shell, const LifecycleEvent& event) {
     const auto* chosen = std::get_if<MenuEvent>(&event);
     if (chosen == nullptr)
       return;
@@ -294,13 +294,13 @@ CommandGroup menu_command_group() {
       return;  // an item of the shell's own menu
     if (node->kind() == MenuNodeKind::Check) {
       node->checked = !node->checked;
-      show_changes(app, *state);
+      show_changes(shell, *state);
     }
-    app.emit_event(std::string(kMenuEvent), json{{"id", node->id()}}, std::nullopt);
+    shell.emit_event(std::string(kMenuEvent), json{{"id", node->id()}}, std::nullopt);
   };
   group.on_command = command_table({
       {"new",
-       [state](Application& app, Call call, Args args) -> Result<json> {
+       [state](CommandContext& shell, Call call, Args args) -> Result<json> {
          const auto kind_name = VANTOREL_TRY(args.required<std::string>("kind"));
          const auto kind = menu_node_kind(kind_name);
          if (!kind)
@@ -308,14 +308,13 @@ CommandGroup menu_command_group() {
          const auto options = VANTOREL_TRY(args.optional<json>("options")).value_or(json::object());
          if (!options.is_object())
            return args.invalid("options", "expected an object, found " + options.dump());
-         const auto node =
-             VANTOREL_TRY(make_node(app, call, *state, *kind, Arguments(args.command(), options)));
+         const auto node = VANTOREL_TRY(
+             make_node(shell, call, *state, *kind, Arguments(args.command(), options)));
          return describe(*node);
        }},
       {"create_default",
-       [state](Application& app, Call call, Args) -> Result<json> {
-         const auto& context = app.context();
-         const Menu built = VANTOREL_TRY(build_default_menu(context.identity, context.settings));
+       [state](CommandContext& shell, Call call, Args) -> Result<json> {
+         const Menu built = VANTOREL_TRY(build_default_menu(shell.identity(), shell.settings()));
          // The shell's identifiers for the Window and Help submenus are its own; a page's copy
          // takes fresh ones so that both menus can exist at once.
          Menu copy = built;
@@ -326,7 +325,8 @@ CommandGroup menu_command_group() {
                (submenu->id == kWindowSubmenuId || submenu->id == kHelpSubmenuId))
              submenu->id = next_menu_id();
          }
-         const auto root = nodes_of(copy, [&](const Node& node) { keep(app, call, *state, node); });
+         const auto root =
+             nodes_of(copy, [&](const Node& node) { keep(shell, call, *state, node); });
          return describe(*root);
        }},
       {"append",
@@ -345,70 +345,70 @@ CommandGroup menu_command_group() {
                           return position;
                         })},
       {"remove",
-       [state](Application& app, Call call, Args args) -> Result<json> {
-         auto menu = VANTOREL_TRY(menu_argument(app, call, args));
-         const auto item = VANTOREL_TRY(node_argument(app, call, args, "item"));
+       [state](CommandContext& shell, Call call, Args args) -> Result<json> {
+         auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
+         const auto item = VANTOREL_TRY(node_argument(shell, call, args, "item"));
          const auto found = std::find(menu->items.begin(), menu->items.end(), item);
          if (found == menu->items.end())
            return args.invalid("item",
                                "`" + item->id() + "` is not an item of `" + menu->id() + "`");
          menu->items.erase(found);
-         show_changes(app, *state);
+         show_changes(shell, *state);
          return json(nullptr);
        }},
       {"remove_at",
-       [state](Application& app, Call call, Args args) -> Result<json> {
-         auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+       [state](CommandContext& shell, Call call, Args args) -> Result<json> {
+         auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          const auto position = VANTOREL_TRY(args.required<std::size_t>("position"));
          if (position >= menu->items.size())
            return json(nullptr);
          const Node removed = menu->items[position];
          menu->items.erase(menu->items.begin() + static_cast<std::ptrdiff_t>(position));
-         show_changes(app, *state);
+         show_changes(shell, *state);
          return describe(*removed);
        }},
       {"items",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          json list = json::array();
          for (const auto& item : menu->items)
            list.push_back(describe(*item));
          return list;
        }},
       {"get",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          const auto id = VANTOREL_TRY(args.required<std::string>("id"));
          const auto found = find_below(*menu, id);
          return found ? describe(*found) : json(nullptr);
        }},
       {"popup",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
-         const auto target = VANTOREL_TRY(target_window(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
+         const auto target = VANTOREL_TRY(target_window(shell, call, args));
          const auto at = VANTOREL_TRY(position_argument(args));
          const Menu shown = snapshot(*menu);
          // Stashed, so that an About item in it is found when chosen.
-         app.menus().stash(shown);
-         VANTOREL_TRY(app.desktop().popup_menu(target.id, shown, at));
+         shell.menus().stash(shown);
+         VANTOREL_TRY(shell.desktop().popup_menu(target.id, shown, at));
          return json(nullptr);
        }},
       {"set_as_app_menu",
-       [state](Application& app, Call call, Args args) -> Result<json> {
-         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+       [state](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          if (menu->kind() != MenuNodeKind::Menu)
            return args.invalid("rid", "only a Menu can be the application menu, not a Submenu");
-         return set_as_app_menu(app, *state, menu);
+         return set_as_app_menu(shell, *state, menu);
        }},
       {"set_as_window_menu",
-       [state](Application& app, Call call, Args args) -> Result<json> {
-         const auto menu = VANTOREL_TRY(menu_argument(app, call, args));
+       [state](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          if (menu->kind() != MenuNodeKind::Menu)
            return args.invalid("rid", "only a Menu can be a window's menu, not a Submenu");
-         const auto target = VANTOREL_TRY(target_window(app, call, args));
+         const auto target = VANTOREL_TRY(target_window(shell, call, args));
          const Menu shown = snapshot(*menu);
-         app.menus().stash(shown);
-         VANTOREL_TRY(app.desktop().set_window_menu(target.id, &shown));
+         shell.menus().stash(shown);
+         VANTOREL_TRY(shell.desktop().set_window_menu(target.id, &shown));
          const auto before = state->window_menus[target.label].lock();
          state->window_menus[target.label] = menu;
          return before ? describe(*before) : json(nullptr);
@@ -416,55 +416,56 @@ CommandGroup menu_command_group() {
       // The desktop's own Windows and Help menus exist on macOS only; here they succeed and
       // change nothing.
       {"set_as_windows_menu_for_nsapp",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         VANTOREL_TRY(menu_argument(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         VANTOREL_TRY(menu_argument(shell, call, args));
          return json(nullptr);
        }},
       {"set_as_help_menu_for_nsapp",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         VANTOREL_TRY(menu_argument(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         VANTOREL_TRY(menu_argument(shell, call, args));
          return json(nullptr);
        }},
-      {"text", reading([](Application& app, Args args, const MenuNode& node) -> Result<json> {
+      {"text", reading([](CommandContext& shell, Args args, const MenuNode& node) -> Result<json> {
          if (node.kind() == MenuNodeKind::Menu)
            return args.invalid("rid", "a Menu has no text");
          if (node.kind() == MenuNodeKind::Predefined && !node.has_text) {
            PredefinedItem item;
            item.kind = node.predefined;
-           return json(display_label(item, app.desktop().app_display_name()));
+           return json(display_label(item, shell.desktop().app_display_name()));
          }
          return json(node.text);
        })},
       {"set_text", changing(state,
-                            [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
+                            [](CommandContext&, Call, Args args, MenuNode& node) -> Result<json> {
                               if (node.kind() == MenuNodeKind::Menu)
                                 return args.invalid("rid", "a Menu has no text");
                               node.text = VANTOREL_TRY(args.required<std::string>("text"));
                               node.has_text = true;
                               return json(nullptr);
                             })},
-      {"is_enabled", reading([](Application&, Args, const MenuNode& node) -> Result<json> {
+      {"is_enabled", reading([](CommandContext&, Args, const MenuNode& node) -> Result<json> {
          return json(node.enabled);
        })},
-      {"set_enabled", changing(state,
-                               [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
-                                 node.enabled = VANTOREL_TRY(args.required<bool>("enabled"));
-                                 return json(nullptr);
-                               })},
-      {"is_checked", reading([](Application&, Args args, const MenuNode& node) -> Result<json> {
+      {"set_enabled",
+       changing(state,
+                [](CommandContext&, Call, Args args, MenuNode& node) -> Result<json> {
+                  node.enabled = VANTOREL_TRY(args.required<bool>("enabled"));
+                  return json(nullptr);
+                })},
+      {"is_checked", reading([](CommandContext&, Args args, const MenuNode& node) -> Result<json> {
          VANTOREL_TRY(only(args, node, {MenuNodeKind::Check}, "check mark"));
          return json(node.checked);
        })},
-      {"set_checked", changing(state,
-                               [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
-                                 VANTOREL_TRY(
-                                     only(args, node, {MenuNodeKind::Check}, "check mark"));
-                                 node.checked = VANTOREL_TRY(args.required<bool>("checked"));
-                                 return json(nullptr);
-                               })},
+      {"set_checked",
+       changing(state,
+                [](CommandContext&, Call, Args args, MenuNode& node) -> Result<json> {
+                  VANTOREL_TRY(only(args, node, {MenuNodeKind::Check}, "check mark"));
+                  node.checked = VANTOREL_TRY(args.required<bool>("checked"));
+                  return json(nullptr);
+                })},
       {"set_accelerator",
        changing(state,
-                [](Application&, Call, Args args, MenuNode& node) -> Result<json> {
+                [](CommandContext&, Call, Args args, MenuNode& node) -> Result<json> {
                   VANTOREL_TRY(only(
                       args, node, {MenuNodeKind::MenuItem, MenuNodeKind::Check, MenuNodeKind::Icon},
                       "accelerator"));
@@ -481,9 +482,9 @@ CommandGroup menu_command_group() {
                 })},
       {"set_icon",
        changing(state,
-                [](Application& app, Call call, Args args, MenuNode& node) -> Result<json> {
+                [](CommandContext& shell, Call call, Args args, MenuNode& node) -> Result<json> {
                   VANTOREL_TRY(only(args, node, {MenuNodeKind::Icon}, "icon"));
-                  VANTOREL_TRY(set_icon(app, call, node, args));
+                  VANTOREL_TRY(set_icon(shell, call, node, args));
                   return json(nullptr);
                 })},
   });

@@ -14,7 +14,7 @@
 
 #include "bridge/page_scripts.hpp"
 #include "commands/opener_scope.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 namespace {
@@ -177,20 +177,20 @@ CommandGroup opener_command_group() {
   CommandGroup group;
   group.name = "opener";
   group.page_script = opener_group_script();
-  group.setup = [state](Application& app, const json& config) -> Result<void> {
+  group.setup = [state](CommandContext& shell, const json& config) -> Result<void> {
     state->settings = VANTOREL_TRY(opener::read_settings(config));
-    state->identifier = app.context().settings.identifier;
+    state->identifier = shell.settings().identifier;
     return {};
   };
-  group.on_command = [state](Application& app, CommandCall&& call) {
+  group.on_command = [state](CommandContext& shell, CommandCall& call) {
     const auto& command = call.command;
     if (command != "open_url" && command != "open_path" && command != "reveal_item_in_dir")
       return false;
     const json* body = std::get_if<json>(&call.invocation.request.body);
-    Job job{state, &app.desktop(), command, body ? *body : json(nullptr),
-            joined(app.permissions().global_scope("opener"),
-                   app.permissions().command_scopes(call.invocation.entries))};
-    app.worker_pool().spawn([job = std::move(job), reply = std::move(call.invocation.reply)] {
+    Job job{state, &shell.desktop(), command, body ? *body : json(nullptr),
+            joined(shell.permissions().global_scope("opener"),
+                   shell.permissions().command_scopes(call.invocation.entries))};
+    shell.spawn([job = std::move(job), reply = std::move(call.invocation.reply)] {
       const Result<void> done = job.run();
       reply(done ? command_success(json(nullptr)) : command_failure(done.error().message));
     });

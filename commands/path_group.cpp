@@ -8,7 +8,7 @@
 
 #include "bridge/page_scripts.hpp"
 #include "commands/arguments.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 
@@ -157,7 +157,7 @@ directory_names() {
   return names;
 }
 
-Result<json> resolve_directory(const Application& app, const Arguments& args,
+Result<json> resolve_directory(const CommandContext& shell, const Arguments& args,
                                const UserEnvironment& environment) {
   const auto name = VANTOREL_TRY(args.required<std::string>("directory"));
   const auto relative = VANTOREL_TRY(args.optional<std::string>("path"));
@@ -169,8 +169,7 @@ Result<json> resolve_directory(const Application& app, const Arguments& args,
     return args.invalid("directory",
                         "there is no directory named `" + name + "` (known: " + known + ")");
   }
-  const auto directories =
-      VANTOREL_TRY(user_directories(app.context().settings.identifier, environment));
+  const auto directories = VANTOREL_TRY(user_directories(shell.settings().identifier, environment));
   const std::string base = (directories.*(member->second)).string();
   if (!relative || relative->empty())
     return json(base);
@@ -192,34 +191,34 @@ CommandGroup path_command_group(std::function<UserEnvironment()> environment) {
   group.page_script = path_group_script();
   group.on_command = command_table({
       {"basename",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          const auto path = VANTOREL_TRY(args.required<std::string>("path"));
          const auto ext = VANTOREL_TRY(args.optional<std::string>("ext"));
          return json(posix_path::basename(path, ext.value_or("")));
        }},
       {"dirname",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          return json(posix_path::dirname(VANTOREL_TRY(args.required<std::string>("path"))));
        }},
       {"extname",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          return json(posix_path::extname(VANTOREL_TRY(args.required<std::string>("path"))));
        }},
       {"is_absolute",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          return json(posix_path::is_absolute(VANTOREL_TRY(args.required<std::string>("path"))));
        }},
       {"join",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          return json(
              posix_path::join(VANTOREL_TRY(args.required<std::vector<std::string>>("paths"))));
        }},
       {"normalize",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          return json(posix_path::normalize(VANTOREL_TRY(args.required<std::string>("path"))));
        }},
       {"resolve",
-       [](Application&, Call, Args args) -> Result<json> {
+       [](CommandContext&, Call, Args args) -> Result<json> {
          const auto parts = VANTOREL_TRY(args.required<std::vector<std::string>>("paths"));
          std::error_code error;
          const auto here = std::filesystem::current_path(error);
@@ -228,8 +227,8 @@ CommandGroup path_command_group(std::function<UserEnvironment()> environment) {
          return json(posix_path::resolve(parts, here.string()));
        }},
       {"resolve_directory",
-       [environment = std::move(environment)](Application& app, Call, Args args) {
-         return resolve_directory(app, args, environment());
+       [environment = std::move(environment)](CommandContext& shell, Call, Args args) {
+         return resolve_directory(shell, args, environment());
        }},
   });
   return group;

@@ -14,7 +14,7 @@ struct TargetWindow {
   desktop::WindowId id = 0;
 };
 
-Result<TargetWindow> target_window(Application& app, const CommandCall& call,
+Result<TargetWindow> target_window(CommandContext& shell, const CommandCall& call,
                                    const Arguments& args);
 
 }  // namespace vantorel

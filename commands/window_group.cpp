@@ -10,7 +10,7 @@
 #include "bridge/page_scripts.hpp"
 #include "commands/arguments.hpp"
 #include "commands/target.hpp"
-#include "shell/application.hpp"
+#include "shell/command_context.hpp"
 
 namespace vantorel {
 
@@ -70,9 +70,9 @@ struct StateOf {
   desktop::WindowState state;
 };
 
-Result<StateOf> state_of(Application& app, Call call, Args args) {
-  auto window = VANTOREL_TRY(target_window(app, call, args));
-  auto state = app.desktop().window_state(window.id);
+Result<StateOf> state_of(CommandContext& shell, Call call, Args args) {
+  auto window = VANTOREL_TRY(target_window(shell, call, args));
+  auto state = shell.desktop().window_state(window.id);
   if (!state)
     return fail("the window `" + window.label + "` is gone");
   return StateOf{std::move(window), std::move(*state)};
@@ -80,8 +80,8 @@ Result<StateOf> state_of(Application& app, Call call, Args args) {
 
 // A command answering from the window's state.
 Command query(std::function<json(const desktop::WindowState&)> answer) {
-  return [answer = std::move(answer)](Application& app, Call call, Args args) -> Result<json> {
-    return answer(VANTOREL_TRY(state_of(app, call, args)).state);
+  return [answer = std::move(answer)](CommandContext& shell, Call call, Args args) -> Result<json> {
+    return answer(VANTOREL_TRY(state_of(shell, call, args)).state);
   };
 }
 
@@ -92,8 +92,8 @@ Command flag(bool desktop::WindowState::*member) {
 // A command that answers null on this desktop whatever the window: what it asks exists only on
 // other systems. The window is still checked.
 Command null_here() {
-  return [](Application& app, Call call, Args args) -> Result<json> {
-    VANTOREL_TRY(target_window(app, call, args));
+  return [](CommandContext& shell, Call call, Args args) -> Result<json> {
+    VANTOREL_TRY(target_window(shell, call, args));
     return json(nullptr);
   };
 }
@@ -128,54 +128,56 @@ CommandGroup window_command_group() {
       {"is_resizable", flag(&desktop::WindowState::resizable)},
       {"is_visible", flag(&desktop::WindowState::visible)},
       {"get_all_windows",
-       [](Application& app, Call, Args) -> Result<json> { return json(app.window_labels()); }},
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         return json(shell.window_labels());
+       }},
       {"available_monitors",
-       [](Application& app, Call, Args) -> Result<json> {
+       [](CommandContext& shell, Call, Args) -> Result<json> {
          json list = json::array();
-         for (const auto& monitor : app.desktop().monitors())
+         for (const auto& monitor : shell.desktop().monitors())
            list.push_back(to_json(monitor));
          return list;
        }},
       {"primary_monitor",
-       [](Application& app, Call, Args) -> Result<json> {
-         return monitor_or_null(primary(app.desktop().monitors()));
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         return monitor_or_null(primary(shell.desktop().monitors()));
        }},
       {"current_monitor",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto s = VANTOREL_TRY(state_of(app, call, args)).state;
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto s = VANTOREL_TRY(state_of(shell, call, args)).state;
          const desktop::PixelPoint centre{s.outer_position.x + s.outer_size.width / 2,
                                           s.outer_position.y + s.outer_size.height / 2};
-         return monitor_or_null(monitor_at(app.desktop().monitors(), centre));
+         return monitor_or_null(monitor_at(shell.desktop().monitors(), centre));
        }},
       {"monitor_from_point",
-       [](Application& app, Call, Args args) -> Result<json> {
+       [](CommandContext& shell, Call, Args args) -> Result<json> {
          const auto x = VANTOREL_TRY(args.required<double>("x"));
          const auto y = VANTOREL_TRY(args.required<double>("y"));
          if (!std::isfinite(x) || !std::isfinite(y))
            return fail("the point must have finite coordinates");
          const desktop::PixelPoint point{static_cast<std::int64_t>(std::floor(x)),
                                          static_cast<std::int64_t>(std::floor(y))};
-         return monitor_or_null(monitor_at(app.desktop().monitors(), point));
+         return monitor_or_null(monitor_at(shell.desktop().monitors(), point));
        }},
       {"cursor_position",
-       [](Application& app, Call, Args) -> Result<json> {
-         const auto position = app.desktop().cursor_position();
+       [](CommandContext& shell, Call, Args) -> Result<json> {
+         const auto position = shell.desktop().cursor_position();
          if (!position)
            return fail("the pointer's position cannot be read on this desktop");
          return to_json(*position);
        }},
       {"internal_toggle_maximize",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto target = VANTOREL_TRY(state_of(app, call, args));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto target = VANTOREL_TRY(state_of(shell, call, args));
          // As the title bar's double click: only a window that may be maximised and resized.
          if (target.state.resizable && target.state.maximizable)
-           app.desktop().toggle_maximized(target.window.id);
+           shell.desktop().toggle_maximized(target.window.id);
          return json(nullptr);
        }},
       {"start_dragging",
-       [](Application& app, Call call, Args args) -> Result<json> {
-         const auto target = VANTOREL_TRY(target_window(app, call, args));
-         VANTOREL_TRY(app.desktop().start_move_drag(target.id));
+       [](CommandContext& shell, Call call, Args args) -> Result<json> {
+         const auto target = VANTOREL_TRY(target_window(shell, call, args));
+         VANTOREL_TRY(shell.desktop().start_move_drag(target.id));
          return json(nullptr);
        }},
   });

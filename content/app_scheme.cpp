@@ -7,27 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "base/absolute_uri.hpp"
+#include "base/origin.hpp"
 #include "content/asset_lookup.hpp"
 #include "content/schemes.hpp"
 
 namespace vantorel {
 namespace {
-
-// The default ports of the schemes whose origins browsers write without them.
-int default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws")
-    return 80;
-  if (scheme == "https" || scheme == "wss")
-    return 443;
-  if (scheme == "ftp")
-    return 21;
-  return -1;
-}
-
-bool is_special(std::string_view scheme) {
-  return default_port(scheme) != -1 || scheme == "file";
-}
 
 // The path of an app-scheme URI: what follows the scheme's origin, after the query and the
 // fragment are cut off. A URI for another host has no path of ours and so asks for the root.
@@ -39,40 +24,11 @@ std::string_view path_of(std::string_view uri) {
   return {};
 }
 
-// Whether a host, as the URL parser gives it (escapes decoded), can stand in an origin. The
-// engine loads no URL whose host holds a character that no host may hold, such as
-// "http://a%2Fb/", so such a URL has no origin. IPv6 literals keep their colons.
-bool is_origin_host(const std::string& host) {
-  const bool ip_literal =
-      host.find(':') != std::string::npos && g_hostname_is_ip_address(host.c_str());
-  return std::none_of(host.begin(), host.end(), [ip_literal](unsigned char c) {
-    return c <= 0x20 || c == 0x7f || (c == ':' && !ip_literal) ||
-           std::string_view("#%/<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos;
-  });
-}
-
 }  // namespace
 
 std::string window_origin(const std::string& first_url) {
-  auto uri = parse_absolute_uri(first_url);
-  if (!uri || uri->scheme == "data" || uri->host.value_or("").empty() ||
-      !is_origin_host(*uri->host))
-    return "null";
-
-  // Written as the page's engine writes the Origin header, so that the engine accepts the
-  // Access-Control-Allow-Origin made from it: web schemes have lower-case hosts and drop their
-  // default port, and IPv6 literals keep their brackets.
-  std::string host_text = *uri->host;
-  if (is_special(uri->scheme)) {
-    g_autofree char* lower = g_ascii_strdown(host_text.c_str(), -1);
-    host_text = lower;
-  }
-  if (host_text.find(':') != std::string::npos)
-    host_text = "[" + host_text + "]";
-  std::string origin = uri->scheme + "://" + host_text;
-  if (uri->port != -1 && uri->port != default_port(uri->scheme))
-    origin += ":" + std::to_string(uri->port);
-  return origin;
+  const auto origin = origin_of(first_url);
+  return origin ? origin->serialized().value_or("null") : "null";
 }
 
 desktop::SchemeResponse answer_app_request(const AssetStore& store,

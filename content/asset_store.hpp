@@ -26,9 +26,6 @@ class AssetStore {
   // Both lists are empty in this product.
   std::vector<std::string> policy_hashes(std::string_view html_key) const;
 
-  // Runs once at ready; the store needs no set-up.
-  void set_up() const {}
-
  private:
   std::span<const CompressedAsset> entries_;  // sorted by key
 };

@@ -11,11 +11,10 @@
 #include "base/result.hpp"
 #include "bridge/judge.hpp"
 #include "desktop/desktop.hpp"
+#include "shell/command_context.hpp"
 #include "shell/lifecycle.hpp"
 
 namespace vantorel {
-
-class Application;
 
 // A command request that the permission table admitted, on its way to its group.
 struct CommandCall {
@@ -27,16 +26,17 @@ struct CommandCall {
   Invocation invocation;  // the request, its reply and the entries that admitted it
 };
 
-// A group's answer to a call: whether it has the command. A group that answers no has not
-// replied (the bridge then answers that the command was not found).
-using CommandHandler = std::function<bool(Application& app, CommandCall&& call)>;
+// A group's answer to a call: whether it has the command. A group that has it takes the call's
+// reply (and calls it once, now or later); one that answers no leaves the call untouched, and the
+// endpoint then answers that the command was not found.
+using CommandHandler = std::function<bool(CommandContext& shell, CommandCall& call)>;
 
 struct CommandGroup {
   std::string name;
   // Receives the group's configuration value (null when the settings have none). The registry
   // takes it out of the group when it runs, so it runs at most once.
-  std::function<Result<void>(Application& app, const nlohmann::json& config)> setup;
-  std::function<void(Application& app, const LifecycleEvent& event)> on_event;
+  std::function<Result<void>(CommandContext& shell, const nlohmann::json& config)> setup;
+  std::function<void(CommandContext& shell, const LifecycleEvent& event)> on_event;
   // Placed in every page's main frame at document start.
   std::optional<std::string> page_script;
   CommandHandler on_command;

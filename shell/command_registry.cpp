@@ -8,13 +8,13 @@ namespace vantorel {
 namespace {
 
 // Takes the set-up hook out of the group and runs it, so that it never runs twice.
-Result<void> run_setup(CommandGroup& group, Application& app, const SettingsRecord& settings) {
+Result<void> run_setup(CommandGroup& group, CommandContext& shell, const SettingsRecord& settings) {
   auto setup = std::exchange(group.setup, nullptr);
   if (!setup)
     return {};
   Result<void> done;
   try {
-    done = setup(app, settings.plugin_config(group.name));
+    done = setup(shell, settings.plugin_config(group.name));
   } catch (const std::exception& e) {
     done = fail(e.what());
   }
@@ -35,21 +35,22 @@ void CommandRegistry::add(CommandGroup group) {
   add_locked(std::make_shared<CommandGroup>(std::move(group)));
 }
 
-Result<void> CommandRegistry::register_group(CommandGroup group, Application& app,
+Result<void> CommandRegistry::register_group(CommandGroup group, CommandContext& shell,
                                              const SettingsRecord& settings) {
   std::lock_guard lock(mutex_);
   auto shared = std::make_shared<CommandGroup>(std::move(group));
-  if (auto done = run_setup(*shared, app, settings); !done)
+  if (auto done = run_setup(*shared, shell, settings); !done)
     return done;
   add_locked(std::move(shared));
   return {};
 }
 
-Result<void> CommandRegistry::initialize_all(Application& app, const SettingsRecord& settings) {
+Result<void> CommandRegistry::initialize_all(CommandContext& shell,
+                                             const SettingsRecord& settings) {
   std::lock_guard lock(mutex_);
   const auto snapshot = groups_;
   for (const auto& group : snapshot) {
-    if (auto done = run_setup(*group, app, settings); !done)
+    if (auto done = run_setup(*group, shell, settings); !done)
       return done;
   }
   return {};

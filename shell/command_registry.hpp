@@ -21,11 +21,12 @@ class CommandRegistry {
 
   // Registration while the application exists: runs the group's set-up at once with its
   // configuration value and adds the group only when the set-up succeeds.
-  Result<void> register_group(CommandGroup group, Application& app, const SettingsRecord& settings);
+  Result<void> register_group(CommandGroup group, CommandContext& shell,
+                              const SettingsRecord& settings);
 
   // Runs, in registry order, the set-up of every group whose set-up has not run yet, with its
   // configuration value. Stops at the first failure.
-  Result<void> initialize_all(Application& app, const SettingsRecord& settings);
+  Result<void> initialize_all(CommandContext& shell, const SettingsRecord& settings);
 
   // Calls `visit` for every group in registry order. The lock is held throughout, as the
   // hooks of one dispatch must see one registry; it is recursive, and the visit walks a copy

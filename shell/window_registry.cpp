@@ -103,6 +103,17 @@ std::vector<MenuListener> WindowRegistry::menu_listeners() const {
   return listeners;
 }
 
+std::optional<WebviewPlace> WindowRegistry::find_webview(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [window_label, window] : windows_) {
+    for (const auto& webview : window.webviews) {
+      if (webview.label == label)
+        return WebviewPlace{window_label, window.id, webview.document};
+    }
+  }
+  return std::nullopt;
+}
+
 bool WindowRegistry::with_webview(const std::string& label,
                                   const std::function<void(WindowRecord&, WebviewRecord&)>& visit) {
   std::lock_guard lock(mutex_);

@@ -49,6 +49,13 @@ struct WindowRecord {
   std::vector<MenuListener> menu_listeners;
 };
 
+// Where a web view is: its window, and the document it shows.
+struct WebviewPlace {
+  std::string window_label;
+  desktop::WindowId window = 0;
+  std::optional<WebviewDocument> document;
+};
+
 class WindowRegistry {
  public:
   // Adds the window under its label and to the native map; refused when the label is taken.
@@ -70,6 +77,9 @@ class WindowRegistry {
   bool add_menu_listener(const std::string& label, MenuListener listener);
   // The per-window menu listeners of the windows that exist, window by window.
   std::vector<MenuListener> menu_listeners() const;
+
+  // Where the web view with that label is; none when there is no such web view.
+  std::optional<WebviewPlace> find_webview(const std::string& label) const;
 
   // Runs `visit` under the lock on the web view with that label. Returns false when there is
   // no such web view. `visit` must not call back into the registry or the desktop.

@@ -1,2 +1,2 @@
 // Compiled with the config layer's include path: a layer may not include one above it.
-#include "shell/application.hpp"
+#include "app/application.hpp"

@@ -112,7 +112,7 @@ struct Commands {
       outcome.ok = answer.ok;
       outcome.value = std::get<json>(answer.value);
     };
-    EXPECT_TRUE(group.on_command(*shell.app, std::move(c))) << command;
+    EXPECT_TRUE(group.on_command(*shell.app, c)) << command;
     return outcome;
   }
 

@@ -32,32 +32,23 @@ constexpr const char* kPanel = "https://panel.vantorel.com/login";
 constexpr const char* kBuiltIn = "vantorel://localhost/index.html";
 
 struct Handed {
-  std::string group;  // empty for the app handler
+  std::string group;
   std::string command;
   std::vector<PermissionEntry> entries;
 };
 
-// The application's side of judging: its table, and command groups that take every command of
-// the registered group names and answer with the command's name.
+// The judge with a table, and what became of the requests it judged: the admitted ones are
+// handed to the registered group names, which answer with the command's name; another group name
+// is not found.
 struct Bench {
-  explicit Bench(PermissionTable table = app_permission_table()) : permissions(std::move(table)) {}
+  explicit Bench(PermissionTable table = app_permission_table())
+      : judge_(kKey, Permissions(std::move(table)), OriginRules{kAppSchemeOrigin, {}}, err,
+               [this] { return now; }) {}
 
-  Permissions permissions;
-  OriginRules rules{kAppSchemeOrigin, {}};
   std::set<std::string> groups = {"window", "opener", std::string(vocabulary::kChannelGroup)};
   std::vector<Handed> handed;
-  Dispatcher dispatcher{
-      [this](const std::string& group, const std::string& command, Invocation&& invocation) {
-        if (!groups.contains(group))
-          return false;
-        handed.push_back({group, command, invocation.entries});
-        invocation.reply(command_success(json(command)));
-        return true;
-      },
-      {}};
   std::ostringstream err;
   std::chrono::steady_clock::time_point now{};
-  LineBudget wrong_key_lines{kWrongKeyLinesPerSecond, [this] { return now; }};
   std::vector<CommandOutcome> replies;
   std::string window = "main";
 
@@ -67,10 +58,21 @@ struct Bench {
     request.page_url = std::move(page_url);
     request.invoke_key = std::move(key);
     request.body = json::object();
-    judge_and_dispatch(Judge{kKey, permissions, rules, dispatcher, err, wrong_key_lines},
-                       Sender{"main", [this] { return window; }}, std::move(request),
-                       [this](CommandOutcome outcome) { replies.push_back(std::move(outcome)); });
+    const Verdict verdict = judge_.judge(Sender{"main", window}, request);
+    if (const auto* refused = std::get_if<Refused>(&verdict)) {
+      replies.push_back(refused->answer);
+    } else if (const auto* admitted = std::get_if<Admitted>(&verdict)) {
+      if (groups.contains(admitted->group)) {
+        handed.push_back({admitted->group, admitted->command, admitted->entries});
+        replies.push_back(command_success(json(admitted->command)));
+      } else {
+        replies.push_back(command_failure("Command " + admitted->command + " not found"));
+      }
+    }
   }
+
+ private:
+  CommandJudge judge_;
 };
 
 CommandOutcome refused(const std::string& identifier) {
@@ -165,31 +167,15 @@ TEST(Judge, SplitsGroupCommandsAtTheFirstBarAndIgnoresPiecesAfterASecond) {
   }
 }
 
-TEST(Judge, AppCommandsGoToTheAppHandlerAndPassTheTableWhenItSaysSo) {
+TEST(Judge, AppCommandsPassTheTableWhenItSaysSoAndAreNotFound) {
   PermissionTable table;
   table.app_commands_checked = true;
   table.allowed["granted"] = {PermissionEntry{Local{}, {"main"}, {}, std::nullopt}};
   Bench bench(std::move(table));
-  std::vector<std::string> app_calls;
-  bench.dispatcher.to_app = [&](Invocation&& invocation) {
-    app_calls.push_back(invocation.request.identifier);
-    invocation.reply(command_success(json("done")));
-    return true;
-  };
   bench.judge("granted", kBuiltIn);
   bench.judge("not granted", kBuiltIn);
-  EXPECT_EQ(app_calls, std::vector<std::string>{"granted"});
-  EXPECT_EQ(bench.replies, (std::vector{command_success(json("done")), refused("not granted")}));
-}
-
-TEST(Judge, AHandlerThatRepliesAndStillSaysNoIsHeardOnce) {
-  Bench bench;
-  bench.dispatcher.to_group = [](const std::string&, const std::string&, Invocation&& invocation) {
-    invocation.reply(command_failure("busy"));
-    return false;
-  };
-  bench.judge("plugin:window|title", kBuiltIn);
-  EXPECT_EQ(bench.replies, std::vector{command_failure("busy")});
+  EXPECT_EQ(bench.replies, (std::vector{not_found("granted"), refused("not granted")}));
+  EXPECT_TRUE(bench.handed.empty());
 }
 
 TEST(Judge, AWrongInvokeKeyGetsNoReplyAndOneLineNamingNeitherKey) {

@@ -32,7 +32,7 @@ TEST(Lifecycle, AGroupThatThrowsDoesNotStopTheSequence) {
   auto config = shell.config();
   CommandGroup throwing;
   throwing.name = "throwing";
-  throwing.on_event = [](Application&, const LifecycleEvent&) {
+  throwing.on_event = [](CommandContext&, const LifecycleEvent&) {
     throw std::runtime_error("a hook that fails on every event");
   };
   config.groups.push_back(std::move(throwing));
@@ -100,7 +100,7 @@ TEST(Lifecycle, FirstAnswerToACloseRequestWins) {
   auto config = shell.config();
   CommandGroup closer;
   closer.name = "closer";
-  closer.on_event = [](Application&, const LifecycleEvent& event) {
+  closer.on_event = [](CommandContext&, const LifecycleEvent& event) {
     const auto* window = std::get_if<WindowEvent>(&event);
     if (window == nullptr)
       return;

@@ -48,7 +48,7 @@ struct Opener {
         Invocation{std::move(request),
                    [promise](CommandOutcome outcome) { promise->set_value(std::move(outcome)); },
                    std::move(entries)}};
-    EXPECT_TRUE(group.on_command(*app, std::move(call)));
+    EXPECT_TRUE(group.on_command(*app, call));
     const CommandOutcome outcome = future.get();
     const json value = std::get<json>(outcome.value);
     return outcome.ok ? value : json{{"failure", value}};
@@ -266,7 +266,7 @@ TEST(OpenerGroup, OtherCommandsAreNotItsOwn) {
   bool replied = false;
   CommandCall call{"open", "main", std::nullopt,
                    Invocation{CommandRequest{}, [&](CommandOutcome) { replied = true; }, {}}};
-  EXPECT_FALSE(opener.group.on_command(*opener.app, std::move(call)));
+  EXPECT_FALSE(opener.group.on_command(*opener.app, call));
   EXPECT_FALSE(replied);
 }
 

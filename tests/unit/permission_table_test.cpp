@@ -219,20 +219,12 @@ TEST(Permissions, ReadsTheWindowLabelPerResolutionAndLendsScopes) {
   table.global_scopes["opener"] = Scope{{json{{"url", "https://*"}}}, {}};
   const Permissions permissions(std::move(table));
 
-  int reads = 0;
-  std::string label = "main";
-  const auto window_label = [&] {
-    ++reads;
-    return label;
-  };
-  const auto both = permissions.resolve("cmd", window_label, "view", Local{});
+  const auto both = permissions.resolve("cmd", "main", "view", Local{});
   ASSERT_TRUE(both.has_value());
   EXPECT_EQ(both->size(), 2u);
-  label = "other";
-  const auto one = permissions.resolve("cmd", window_label, "view", Local{});
+  const auto one = permissions.resolve("cmd", "other", "view", Local{});
   ASSERT_TRUE(one.has_value());
   EXPECT_EQ(one->size(), 1u);
-  EXPECT_EQ(reads, 2);
 
   EXPECT_EQ(permissions.command_scopes(*both), (Scope{{json("a"), json("b")}, {json("x")}}));
   EXPECT_EQ(permissions.command_scopes(*one), (Scope{{json("b")}, {}}));

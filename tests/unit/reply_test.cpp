@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bridge/js_literal.hpp"
@@ -133,35 +131,6 @@ TEST(ChannelReplyScript, HostileTextArrivesUnchangedInEitherForm) {
     EXPECT_EQ(json::parse(run_reply(3, command_failure(value))),
               (json{{"id", 3}, {"data", value}}));
   }
-}
-
-TEST(ReplyOnce, PassesOnOnlyTheFirstOfConcurrentCalls) {
-  std::atomic<int> calls{0};
-  std::atomic<int> first_value{-1};
-  const Reply reply = reply_once([&](CommandOutcome outcome) {
-    ++calls;
-    first_value = std::get<json>(outcome.value).get<int>();
-  });
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) {
-    threads.emplace_back([reply, i] {
-      for (int n = 0; n < 100; ++n)
-        reply(command_success(json(i)));
-    });
-  }
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(calls.load(), 1);
-  EXPECT_GE(first_value.load(), 0);
-  EXPECT_LT(first_value.load(), 8);
-}
-
-TEST(ReplyOnce, ReleasesTheReplyAfterItsCall) {
-  auto held = std::make_shared<int>(0);
-  const Reply reply = reply_once([held](CommandOutcome) {});
-  EXPECT_EQ(held.use_count(), 2);
-  reply(command_success(json(1)));
-  EXPECT_EQ(held.use_count(), 1);
 }
 
 }  // namespace

@@ -78,14 +78,16 @@ ShellConfig ShellRun::config() {
   };
   CommandGroup recorder;
   recorder.name = "recorder";
-  recorder.setup = [this](Application& application, const nlohmann::json&) -> Result<void> {
-    app = &application;
-    application.resources().add(std::make_shared<JournalResource>("app", journal));
+  recorder.setup = [this](CommandContext& shell, const nlohmann::json&) -> Result<void> {
+    // The tests reach the application itself, which a command group never does.
+    app = &dynamic_cast<Application&>(shell);
+    app->resources().add(std::make_shared<JournalResource>("app", journal));
     return {};
   };
-  recorder.on_event = [this](Application& application, const LifecycleEvent& event) {
+  recorder.on_event = [this](CommandContext&, const LifecycleEvent& event) {
     journal->push_back(describe(event));
     if (std::holds_alternative<Ready>(event)) {
+      Application& application = *app;
       for (const auto& label : application.window_labels()) {
         application.window_resources(label)->add(
             std::make_shared<JournalResource>("window " + label, journal));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/application.hpp"
-#include "shell/run_shell.hpp"
+#include "app/application.hpp"
+#include "app/run_shell.hpp"
 #include "tests/unit/test_desktop.hpp"
 
 namespace vantorel::testing {

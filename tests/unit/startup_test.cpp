@@ -94,7 +94,7 @@ TEST(StartupFailures, EachEndsWithItsMessageAndStatus101) {
        [](ShellConfig& c) {
          CommandGroup broken;
          broken.name = "x";
-         broken.setup = [](Application&, const nlohmann::json&) -> Result<void> {
+         broken.setup = [](CommandContext&, const nlohmann::json&) -> Result<void> {
            return fail("no scope");
          };
          c.groups.push_back(std::move(broken));
@@ -104,7 +104,7 @@ TEST(StartupFailures, EachEndsWithItsMessageAndStatus101) {
        [](ShellConfig& c) {
          CommandGroup broken;
          broken.name = "y";
-         broken.setup = [](Application&, const nlohmann::json& config) -> Result<void> {
+         broken.setup = [](CommandContext&, const nlohmann::json& config) -> Result<void> {
            return fail(config.at("scope").get<std::string>());  // null has no "scope": throws
          };
          c.groups.push_back(std::move(broken));
@@ -142,8 +142,6 @@ TEST(Startup, InstallsTheDefaultMenuBeforeTheLoopAndStartsNoWorkerThreads) {
     ASSERT_TRUE(menu);
     EXPECT_TRUE(shell.app->menus().contains(menu->id));
     EXPECT_EQ(shell.app->invoke_key().size(), kInvokeKeyLength);
-    EXPECT_TRUE(shell.app->state().get<ProcessEnvironment>());
-    EXPECT_TRUE(shell.app->state().get<Scopes>());
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(), 0);
@@ -160,7 +158,7 @@ TEST(Startup, InstallsTheDefaultMenuBeforeTheLoopAndStartsNoWorkerThreads) {
 CommandGroup setup_journaling(const std::string& name, std::vector<std::string>& journal) {
   CommandGroup group;
   group.name = name;
-  group.setup = [name, &journal](Application&, const nlohmann::json& config) -> Result<void> {
+  group.setup = [name, &journal](CommandContext&, const nlohmann::json& config) -> Result<void> {
     journal.push_back(name + " " + config.dump());
     return {};
   };
@@ -174,11 +172,12 @@ TEST(CommandGroups, BuilderGroupsSetUpLastAndOnceAfterGroupsRegisteredAtStartUp)
   config.groups.push_back(setup_journaling("opener", setups));
   // The recorder's set-up registers two groups as start-up registers the built-in ones.
   auto recorder_setup = config.groups[0].setup;
-  config.groups[0].setup = [&, recorder_setup](Application& app,
+  config.groups[0].setup = [&, recorder_setup](CommandContext& context,
                                                const nlohmann::json& c) -> Result<void> {
+    auto& app = dynamic_cast<Application&>(context);
     EXPECT_TRUE(app.register_group(setup_journaling("path", setups)));
     EXPECT_TRUE(app.register_group(setup_journaling("event", setups)));
-    return recorder_setup(app, c);
+    return recorder_setup(context, c);
   };
   shell.desktop.then([&] {
     // A second pass finds every set-up taken.
@@ -213,7 +212,7 @@ TEST(CommandGroups, SameNameReplacesAndMovesToTheEnd) {
   config.groups.push_back(setup_journaling("a", setups));
   config.groups.push_back(setup_journaling("b", setups));
   auto replacement = setup_journaling("a", setups);
-  replacement.setup = [&](Application&, const nlohmann::json&) -> Result<void> {
+  replacement.setup = [&](CommandContext&, const nlohmann::json&) -> Result<void> {
     setups.push_back("new a");
     return {};
   };
@@ -223,7 +222,7 @@ TEST(CommandGroups, SameNameReplacesAndMovesToTheEnd) {
     // Registering while running replaces too, and a failing set-up adds nothing.
     CommandGroup failing;
     failing.name = "b";
-    failing.setup = [](Application&, const nlohmann::json&) -> Result<void> {
+    failing.setup = [](CommandContext&, const nlohmann::json&) -> Result<void> {
       return fail("nope");
     };
     const auto refused = shell.app->register_group(std::move(failing));

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desktop/gtk/gtk_desktop.hpp"
-#include "shell/run_shell.hpp"
+#include "app/run_shell.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 
 int main() {
   const char* at = g_getenv("VANTOREL_TEST_BUTTONS_AT");

@@ -1,0 +1,312 @@
+// The window and web view side of the application: making them at ready, and what their hooks
+// do (navigation decisions, page loads with the pending script queue, crashes of the web
+// content process).
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/application.hpp"
+#include "base/absolute_uri.hpp"
+#include "base/log.hpp"
+#include "bridge/page_scripts.hpp"
+#include "config/user_dirs.hpp"
+#include "content/app_scheme.hpp"
+#include "content/schemes.hpp"
+#include "shell/page_answers.hpp"
+#include "shell/side_buttons.hpp"
+#include "shell/window_builder.hpp"
+
+namespace vantorel {
+namespace {
+
+bool url_parses(const std::string& url) {
+  return parse_absolute_uri(url).ok();
+}
+
+}  // namespace
+
+Result<void> Application::create_window(const WindowSettings& settings) {
+  if (windows_.id_of(settings.label)) {
+    return fail("a window with the label `" + settings.label + "` already exists");
+  }
+  auto id = desktop_.create_window(window_options(settings, desktop_.primary_monitor()));
+  if (!id)
+    return id.error();
+
+  WindowRecord record;
+  record.label = settings.label;
+  record.id = *id;
+  WebviewRecord webview;
+  webview.label = settings.label;
+  record.webviews.push_back(std::move(webview));
+  windows_.insert(std::move(record));
+
+  desktop::WebviewOptions options = webview_options(settings, web_automation_);
+  options.page_scripts = page_scripts(settings);
+  const std::string label = settings.label;
+  options.hooks.on_message = [this, label](const desktop::ChannelMessage& message) {
+    endpoint_.on_posted_message(label, message);
+  };
+  options.hooks.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
+    note_document(label, url, document);
+  };
+  options.hooks.on_navigation = [this, label](const std::string& url) {
+    return decide_navigation(label, url);
+  };
+  options.hooks.on_page_load = [this, label](desktop::PageLoadEvent event, const std::string& url) {
+    on_page_load(label, event, url);
+  };
+  options.hooks.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
+  options.hooks.on_load_failed = [this, label](const std::string& url, const std::string& message) {
+    on_load_failed(label, url, message);
+  };
+  options.hooks.on_script_dialog = answer_script_dialog;
+  options.hooks.on_new_window = [](const std::string&) {
+    log::debug("a new window was not opened");
+  };
+  options.hooks.on_download = answer_download;
+  options.hooks.on_permission_request = answer_permission;
+  options.hooks.on_side_button = [this, id = *id](const desktop::SideButtonEvent& event) {
+    desktop_.evaluate_script(id, side_button_script(event));
+  };
+  options.site_data =
+      site_data_directories(settings, user_directories(context_.settings.identifier));
+
+  // The app scheme answers from the URI alone, so it never reads a request's body.
+  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
+      kAppScheme,
+      make_app_scheme_handler(context_.assets, window_origin(options.url),
+                              [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
+      nullptr});
+  options.scheme_handlers.push_back(endpoint_.ipc_scheme());
+
+  // A page that listens for the close request aimed at this window holds the close back; the
+  // pages hear of every close request.
+  windows_.add_listener(label, [this, label](const WindowEvent& event) {
+    const auto* close = std::get_if<window_event::CloseRequested>(&event.kind);
+    if (close == nullptr)
+      return;
+    if (events_.holds_close(label))
+      close->reply.send(CloseAnswer::Hold);
+    emit_event(std::string(kCloseRequestedEvent), nullptr,
+               EventTarget{EventTarget::Kind::Window, label});
+  });
+
+  if (auto made = desktop_.create_webview(*id, std::move(options)); !made) {
+    // Forget the window before releasing it, so its destruction raises no exit request.
+    windows_.remove_by_id(*id);
+    windows_.remove_native(*id);
+    desktop_.destroy_window(*id);
+    return made.error();
+  }
+  return {};
+}
+
+std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings& settings) {
+  // After the web view's own message channel: the bridge, then each group's script in registry
+  // order, wrapped, then the zoom keys when the window asks for them. Top-level documents only.
+  std::vector<desktop::PageScript> scripts;
+  auto add = [&](std::string source) {
+    scripts.push_back({std::move(source), desktop::FrameScope::MainFrameOnly});
+  };
+  for (auto& script : bridge_scripts({invoke_key(), settings.label, settings.label}))
+    add(std::move(script));
+  registry_.for_each([&](const CommandGroup& group) {
+    if (group.page_script)
+      add("(function () { " + *group.page_script + " })();");
+  });
+  if (settings.zoom_hotkeys_enabled)
+    add(zoom_keys_script());
+  return scripts;
+}
+
+void Application::evaluate_in_document(const std::string& webview_label,
+                                       desktop::DocumentId document, std::string script) {
+  run_on_main([this, webview_label, document, script = std::move(script)] {
+    if (const auto window = windows_.id_of(webview_label))
+      desktop_.evaluate_in_document(*window, document, script);
+  });
+}
+
+desktop::NavigationDecision Application::decide_navigation(const std::string& label,
+                                                           const std::string& url) {
+  if (!url_parses(url))
+    return desktop::NavigationDecision::Allow;
+  if (!windows_.with_webview(label, [](WindowRecord&, WebviewRecord&) {})) {
+    return desktop::NavigationDecision::Allow;
+  }
+  auto decision = desktop::NavigationDecision::Allow;
+  registry_.for_each([&](const CommandGroup& group) {
+    if (decision == desktop::NavigationDecision::Refuse || !group.on_navigation)
+      return;
+    decision = group.on_navigation(label, url);
+  });
+  return decision;
+}
+
+void Application::on_page_load(const std::string& label, desktop::PageLoadEvent event,
+                               const std::string& url) {
+  if (url_parses(url)) {
+    registry_.for_each([&](const CommandGroup& group) {
+      if (group.on_page_load)
+        group.on_page_load(label, event, url);
+    });
+  }
+  if (event == desktop::PageLoadEvent::Finished) {
+    windows_.with_webview(
+        label, [&](WindowRecord&, WebviewRecord& webview) { webview.load_retry.on_success(); });
+    return;
+  }
+
+  std::optional<std::vector<std::string>> pending;
+  desktop::WindowId id = 0;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    webview.load_retry.on_commit();
+    pending = std::exchange(webview.pending_scripts, std::nullopt);
+    id = window.id;
+  });
+  if (!pending)
+    return;
+  for (const auto& script : *pending)
+    desktop_.evaluate_script(id, script);
+}
+
+Result<void> Application::evaluate_script(const std::string& webview_label, std::string script) {
+  bool queued = false;
+  desktop::WindowId id = 0;
+  const bool found =
+      windows_.with_webview(webview_label, [&](WindowRecord& window, WebviewRecord& webview) {
+        id = window.id;
+        if (webview.pending_scripts) {
+          webview.pending_scripts->push_back(script);
+          queued = true;
+        }
+      });
+  if (!found)
+    return fail("failed to find webview `" + webview_label + "`");
+  if (queued)
+    return {};
+  run_on_main([this, id, script = std::move(script)] { desktop_.evaluate_script(id, script); });
+  return {};
+}
+
+void Application::on_web_process_terminated(const std::string& label) {
+  log::debug("web content process terminated");
+  if (!windows_.id_of(label)) {
+    log::error("failed to get window");
+    return;
+  }
+  CrashBackoff::Duration delay{0};
+  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+    delay = webview.crash_backoff.on_crash(CrashBackoff::Clock::now());
+  });
+  if (!found) {
+    log::error("failed to find webview");
+    return;
+  }
+  if (delay == CrashBackoff::Duration{0}) {
+    reload_webview(label);
+    return;
+  }
+  log::debug("web content process ended again soon after a reload; reloading in " +
+             std::to_string(delay.count()) + " ms");
+  desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
+}
+
+void Application::on_load_failed(const std::string& label, const std::string& url,
+                                 const std::string& message) {
+  LoadRetry::Duration delay{0};
+  std::uint64_t attempt = 0;
+  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+    delay = webview.load_retry.on_failure();
+    attempt = webview.load_retry.attempt();
+  });
+  if (!found)
+    return;
+  log::warn(url + " could not be loaded (" + message + "); trying again in " +
+            std::to_string(delay.count() / 1000) + " s");
+  desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });
+}
+
+void Application::on_network_available() {
+  for (const auto& [label, window_label] : windows_.webview_labels()) {
+    std::optional<std::uint64_t> attempt;
+    windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
+      if (webview.load_retry.failing())
+        attempt = webview.load_retry.attempt();
+    });
+    if (attempt) {
+      log::info("the network is back; loading the page again");
+      retry_load(label, *attempt);
+    }
+  }
+}
+
+void Application::retry_load(const std::string& label, std::uint64_t attempt) {
+  std::optional<desktop::WindowId> id;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    if (webview.load_retry.wanted(attempt))
+      id = window.id;
+  });
+  if (!id)
+    return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
+  if (auto reloaded = desktop_.reload(*id); !reloaded)
+    log::error(reloaded.error().message);
+}
+
+void Application::reload_webview(const std::string& label) {
+  std::optional<desktop::WindowId> id;
+  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
+    webview.crash_backoff.on_reload(CrashBackoff::Clock::now());
+    id = window.id;
+  });
+  if (!id) {
+    // The window went away while the reload waited.
+    log::error("failed to find webview");
+    return;
+  }
+  if (auto reloaded = desktop_.reload(*id); !reloaded) {
+    log::error(reloaded.error().message);
+    return;
+  }
+  log::debug("webview reloaded");
+}
+
+void Application::emit_event(const std::string& event, const nlohmann::json& payload,
+                             const std::optional<EventTarget>& to) {
+  const std::string payload_json =
+      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  run_on_main([this, event, payload_json, to] {
+    for (const auto& delivery : events_.deliveries(event, to)) {
+      if (const auto window = windows_.id_of(delivery.webview_label)) {
+        desktop_.evaluate_in_document(
+            *window, delivery.document,
+            event_delivery_script(event, payload_json, delivery.listener_ids));
+      }
+    }
+  });
+}
+
+void Application::send_to_channel(const std::string& webview_label, desktop::DocumentId document,
+                                  std::uint32_t channel, std::uint64_t index,
+                                  ChannelMessage message) {
+  // A message that cannot be kept is fetched by an id nothing is kept under: the page hears
+  // that it is not there.
+  std::string script = channel_delivery_script(channel, index, message, [&] {
+    return channel_data_.keep(message, webview_label, document).value_or("");
+  });
+  evaluate_in_document(webview_label, document, std::move(script));
+}
+
+void Application::note_document(const std::string& webview_label, const std::string& url,
+                                desktop::DocumentId document) {
+  windows_.with_webview(webview_label, [&](WindowRecord&, WebviewRecord& webview) {
+    webview.document = WebviewDocument{url, document};
+  });
+  // The listeners of the documents before it went with them, and what they left uncollected.
+  events_.forget_webview(webview_label, document);
+  channel_data_.forget_webview(webview_label, document);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,129 @@
+#include "app/command_endpoint.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "base/log.hpp"
+#include "base/origin.hpp"
+#include "bridge/js_literal.hpp"
+#include "bridge/page_scripts.hpp"
+#include "bridge/reply.hpp"
+#include "content/schemes.hpp"
+
+namespace vantorel {
+
+CommandEndpoint::CommandEndpoint(std::string invoke_key, Permissions permissions,
+                                 OriginRules origin_rules, std::ostream& err,
+                                 CommandRegistry& registry, WindowRegistry& windows,
+                                 CommandContext& commands)
+    : judge_(std::move(invoke_key), std::move(permissions), std::move(origin_rules), err),
+      registry_(registry),
+      windows_(windows),
+      commands_(commands) {}
+
+desktop::SchemeEndpoint CommandEndpoint::ipc_scheme() {
+  return desktop::SchemeEndpoint{
+      std::string(kIpcScheme),
+      [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
+        answer_ipc_request(label, std::move(request), std::move(respond));
+      },
+      [this](const std::string& label, const desktop::SchemeRequest& head) {
+        return ipc_body_allowance(label, head);
+      }};
+}
+
+// Only a page of the shell's own with the right key and a well-formed head has its body read,
+// and then no more than the limit. Everything else is answered from its head alone (a remote page
+// can only be refused, and for a wrong key there is no answer), so its body never leaves the
+// engine.
+std::size_t CommandEndpoint::ipc_body_allowance(const std::string& label,
+                                                const desktop::SchemeRequest& head) {
+  if (head.method != "POST" || !windows_.find_webview(label))
+    return 0;
+  const auto parsed = parse_scheme_head(head);
+  if (!parsed || !equal_in_constant_time(parsed->invoke_key, judge_.invoke_key()) ||
+      !std::holds_alternative<Local>(class_origin(parsed->page_url, judge_.origin_rules()))) {
+    return 0;
+  }
+  return kMaxRequestBytes;
+}
+
+void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
+                                         desktop::Responder respond) {
+  if (request.method == "OPTIONS") {
+    respond(scheme_options_reply());
+    return;
+  }
+  if (request.method != "POST") {
+    respond(scheme_failure(405, "only POST and OPTIONS are allowed"));
+    return;
+  }
+  const auto place = windows_.find_webview(label);
+  if (!place) {
+    respond(scheme_failure(500, "failed to acquire webview reference"));
+    return;
+  }
+  auto parsed = parse_scheme_request(std::move(request));
+  if (!parsed) {
+    respond(scheme_failure(500, parsed.error().message));
+    return;
+  }
+  // The engine does not say which document fetched; it is the one on show unless the view has
+  // moved on to a page of another origin since.
+  std::optional<desktop::DocumentId> document;
+  if (place->document && same_origin(place->document->url, parsed->page_url))
+    document = place->document->id;
+  // A request that is never answered (a wrong invoke key) drops the responder, which ends the
+  // engine's request as a dropped one: nothing is left waiting in the shell.
+  run(label, document, std::move(*parsed), [respond = std::move(respond)](CommandOutcome outcome) {
+    respond(scheme_reply(std::move(outcome)));
+  });
+}
+
+void CommandEndpoint::on_posted_message(const std::string& label,
+                                        const desktop::ChannelMessage& message) {
+  if (!windows_.find_webview(label))
+    return;  // the web view is gone: the message is dropped
+  desktop::Desktop& desktop = commands_.desktop();
+  auto parsed = parse_channel_message(message.text, message.url);
+  if (!parsed) {
+    if (const auto window = windows_.id_of(label)) {
+      desktop.evaluate_in_document(
+          *window, message.document,
+          "console.error(" + js_string_literal(parsed.error().message) + ")");
+    }
+    return;
+  }
+  const std::uint32_t success = parsed->callback;
+  const std::uint32_t failure = parsed->error;
+  const desktop::DocumentId document = message.document;
+  run(label, document, std::move(*parsed),
+      [this, label, document, success, failure](const CommandOutcome& outcome) {
+        commands_.evaluate_in_document(
+            label, document, channel_reply_script(outcome.ok ? success : failure, outcome));
+      });
+}
+
+void CommandEndpoint::run(const std::string& label, std::optional<desktop::DocumentId> document,
+                          CommandRequest request, Reply reply) {
+  const auto place = windows_.find_webview(label);
+  if (!place)
+    return;
+  log::debug("command request " + request.identifier + " from " + request.page_url);
+  Verdict verdict = judge_.judge(Sender{label, place->window_label}, request);
+  if (auto* refused = std::get_if<Refused>(&verdict)) {
+    reply(std::move(refused->answer));
+    return;
+  }
+  auto* admitted = std::get_if<Admitted>(&verdict);
+  if (admitted == nullptr)
+    return;  // a wrong invoke key: no answer at all
+  CommandCall call{admitted->command, label, document,
+                   Invocation{std::move(request), std::move(reply), std::move(admitted->entries)}};
+  // A group that does not take the command leaves the call, and so its reply, untouched.
+  const CommandHandler handler = registry_.command_handler(admitted->group);
+  if (!handler || !handler(commands_, call))
+    call.invocation.reply(command_failure("Command " + admitted->command + " not found"));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,55 @@
+// The shell's end of the command bridge: the ipc scheme and the posted messages of every web
+// view. It owns what decides who may call what (the invoke key, the permission table, the origin
+// rules, in the judge); each request is parsed, judged and handed to its command group, and the
+// answer goes back the way the request came, to the document that sent it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "bridge/command_request.hpp"
+#include "bridge/judge.hpp"
+#include "desktop/desktop.hpp"
+#include "shell/command_context.hpp"
+#include "shell/command_registry.hpp"
+#include "shell/window_registry.hpp"
+
+namespace vantorel {
+
+class CommandEndpoint {
+ public:
+  // Commands run with `commands` as their context; requests are matched to their web view's
+  // window and document through `windows`.
+  CommandEndpoint(std::string invoke_key, Permissions permissions, OriginRules origin_rules,
+                  std::ostream& err, CommandRegistry& registry, WindowRegistry& windows,
+                  CommandContext& commands);
+
+  const CommandJudge& judge() const { return judge_; }
+
+  // The ipc scheme as the desktop serves it: its handler and what a request's body may cost.
+  desktop::SchemeEndpoint ipc_scheme();
+
+  // What a page posted on the web view's message channel. Main thread only.
+  void on_posted_message(const std::string& webview_label, const desktop::ChannelMessage& message);
+
+ private:
+  // A body costs what reading and holding it costs, so only a request that can be admitted has
+  // it read.
+  std::size_t ipc_body_allowance(const std::string& webview_label,
+                                 const desktop::SchemeRequest& head);
+  void answer_ipc_request(const std::string& webview_label, desktop::SchemeRequest request,
+                          desktop::Responder respond);
+  // Judges the request and runs its command; `reply` is called at most once (never for a request
+  // with a wrong invoke key).
+  void run(const std::string& webview_label, std::optional<desktop::DocumentId> document,
+           CommandRequest request, Reply reply);
+
+  CommandJudge judge_;
+  CommandRegistry& registry_;
+  WindowRegistry& windows_;
+  CommandContext& commands_;
+};
+
+}  // namespace vantorel

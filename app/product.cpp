@@ -1,0 +1,41 @@
+// The product's configuration of the shell: the context compiled into this build, and the one
+// switch read from the environment.
+#include <cstdlib>
+#include <string_view>
+
+#include "app/run_shell.hpp"
+#include "commands/builtin_groups.hpp"
+#include "commands/opener_group.hpp"
+#include "config/icons.hpp"
+#include "config/package_identity.hpp"
+#include "config/settings.hpp"
+#include "content/asset_store.hpp"
+#include "content/compiled_assets.hpp"
+
+namespace vantorel {
+
+bool asks_for_web_automation(const char* value) {
+  return value != nullptr && std::string_view(value) == "true";
+}
+
+void add_product_groups(ShellConfig& config) {
+  config.groups.push_back(opener_command_group());
+  config.builtin_groups = builtin_command_groups();
+}
+
+ShellConfig product_shell_config() {
+  ShellConfig config;
+  add_product_groups(config);
+  config.build_context = []() -> Result<AppContext> {
+    SettingsRecord settings = VANTOREL_TRY(vantorel_settings());
+    PackageIdentity identity = VANTOREL_TRY(package_identity(settings));
+    return AppContext{std::move(settings),           std::move(identity),
+                      default_window_icon_rgba(),    std::nullopt,
+                      AssetStore(compiled_assets()), app_permission_table()};
+  };
+  // Read once, at start-up: every web view of the run is told the same.
+  config.web_automation = asks_for_web_automation(std::getenv(kWebAutomationVariable));
+  return config;
+}
+
+}  // namespace vantorel

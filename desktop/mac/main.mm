@@ -1,5 +1,0 @@
-#include "shell/run.hpp"
-
-int main() {
-  vantorel::run();
-}
