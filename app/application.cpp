@@ -72,25 +72,19 @@ void Application::listen_menu(MenuListener listener) {
 }
 
 std::shared_ptr<ResourceTable> Application::webview_resources(const std::string& label) {
-  std::shared_ptr<ResourceTable> table;
-  windows_.with_webview(label,
-                        [&](WindowRecord&, WebviewRecord& webview) { table = webview.resources; });
-  return table;
+  const auto webview = windows_.find_webview(label);
+  return webview ? webview->resources() : nullptr;
 }
 
 std::optional<std::string> Application::window_of_webview(const std::string& webview_label) const {
-  const auto place = windows_.find_webview(webview_label);
-  if (!place)
+  const auto webview = windows_.find_webview(webview_label);
+  if (!webview)
     return std::nullopt;
-  return place->window_label;
+  return webview->window_label();
 }
 
 std::shared_ptr<ResourceTable> Application::window_resources(const std::string& label) {
-  std::shared_ptr<ResourceTable> table;
-  // A window's web views carry its label's window; any web view of it leads to the window.
-  windows_.with_webview(label,
-                        [&](WindowRecord& window, WebviewRecord&) { table = window.resources; });
-  return table;
+  return windows_.window_resources(label);
 }
 
 void Application::deliver(const LifecycleEvent& event) {
@@ -193,7 +187,7 @@ void Application::on_destroyed(desktop::WindowId id) {
     // What pages made in this window goes with it, window first, as at exit.
     removed->resources->clear();
     for (const auto& webview : removed->webviews)
-      webview.resources->clear();
+      webview->resources()->clear();
   }
   const bool was_native = windows_.remove_native(id);
   // An exit once chosen is never asked for again.

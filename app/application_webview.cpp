@@ -37,9 +37,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   WindowRecord record;
   record.label = settings.label;
   record.id = *id;
-  WebviewRecord webview;
-  webview.label = settings.label;
-  record.webviews.push_back(std::move(webview));
+  record.webviews.push_back(std::make_shared<Webview>(settings.label, settings.label, *id));
   windows_.insert(std::move(record));
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
@@ -131,11 +129,8 @@ void Application::evaluate_in_document(const std::string& webview_label,
 
 desktop::NavigationDecision Application::decide_navigation(const std::string& label,
                                                            const std::string& url) {
-  if (!url_parses(url))
+  if (!url_parses(url) || !windows_.find_webview(label))
     return desktop::NavigationDecision::Allow;
-  if (!windows_.with_webview(label, [](WindowRecord&, WebviewRecord&) {})) {
-    return desktop::NavigationDecision::Allow;
-  }
   auto decision = desktop::NavigationDecision::Allow;
   registry_.for_each([&](const CommandGroup& group) {
     if (decision == desktop::NavigationDecision::Refuse || !group.on_navigation)
@@ -153,58 +148,38 @@ void Application::on_page_load(const std::string& label, desktop::PageLoadEvent 
         group.on_page_load(label, event, url);
     });
   }
+  const auto webview = windows_.find_webview(label);
+  if (!webview)
+    return;
   if (event == desktop::PageLoadEvent::Finished) {
-    windows_.with_webview(
-        label, [&](WindowRecord&, WebviewRecord& webview) { webview.load_retry.on_success(); });
+    webview->on_load_finished();
     return;
   }
-
-  std::optional<std::vector<std::string>> pending;
-  desktop::WindowId id = 0;
-  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
-    webview.load_retry.on_commit();
-    pending = std::exchange(webview.pending_scripts, std::nullopt);
-    id = window.id;
-  });
-  if (!pending)
-    return;
-  for (const auto& script : *pending)
-    desktop_.evaluate_script(id, script);
+  for (const auto& script : webview->on_commit())
+    desktop_.evaluate_script(webview->window(), script);
 }
 
 Result<void> Application::evaluate_script(const std::string& webview_label, std::string script) {
-  bool queued = false;
-  desktop::WindowId id = 0;
-  const bool found =
-      windows_.with_webview(webview_label, [&](WindowRecord& window, WebviewRecord& webview) {
-        id = window.id;
-        if (webview.pending_scripts) {
-          webview.pending_scripts->push_back(script);
-          queued = true;
-        }
-      });
-  if (!found)
+  const auto webview = windows_.find_webview(webview_label);
+  if (!webview)
     return fail("failed to find webview `" + webview_label + "`");
-  if (queued)
+  if (webview->queue_script(script))
     return {};
-  run_on_main([this, id, script = std::move(script)] { desktop_.evaluate_script(id, script); });
+  run_on_main([this, window = webview->window(), script = std::move(script)] {
+    desktop_.evaluate_script(window, script);
+  });
   return {};
 }
 
 void Application::on_web_process_terminated(const std::string& label) {
   log::debug("web content process terminated");
-  if (!windows_.id_of(label)) {
+  const auto webview = windows_.find_webview(label);
+  if (!webview) {
+    // A web view goes with its window.
     log::error("failed to get window");
     return;
   }
-  CrashBackoff::Duration delay{0};
-  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
-    delay = webview.crash_backoff.on_crash(CrashBackoff::Clock::now());
-  });
-  if (!found) {
-    log::error("failed to find webview");
-    return;
-  }
+  const auto delay = webview->on_crash(CrashBackoff::Clock::now());
   if (delay == CrashBackoff::Duration{0}) {
     reload_webview(label);
     return;
@@ -216,14 +191,10 @@ void Application::on_web_process_terminated(const std::string& label) {
 
 void Application::on_load_failed(const std::string& label, const std::string& url,
                                  const std::string& message) {
-  LoadRetry::Duration delay{0};
-  std::uint64_t attempt = 0;
-  const bool found = windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
-    delay = webview.load_retry.on_failure();
-    attempt = webview.load_retry.attempt();
-  });
-  if (!found)
+  const auto webview = windows_.find_webview(label);
+  if (!webview)
     return;
+  const auto [delay, attempt] = webview->on_load_failed();
   log::warn(url + " could not be loaded (" + message + "); trying again in " +
             std::to_string(delay.count() / 1000) + " s");
   desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });
@@ -231,11 +202,8 @@ void Application::on_load_failed(const std::string& label, const std::string& ur
 
 void Application::on_network_available() {
   for (const auto& [label, window_label] : windows_.webview_labels()) {
-    std::optional<std::uint64_t> attempt;
-    windows_.with_webview(label, [&](WindowRecord&, WebviewRecord& webview) {
-      if (webview.load_retry.failing())
-        attempt = webview.load_retry.attempt();
-    });
+    const auto webview = windows_.find_webview(label);
+    const auto attempt = webview ? webview->failing_attempt() : std::nullopt;
     if (attempt) {
       log::info("the network is back; loading the page again");
       retry_load(label, *attempt);
@@ -244,29 +212,22 @@ void Application::on_network_available() {
 }
 
 void Application::retry_load(const std::string& label, std::uint64_t attempt) {
-  std::optional<desktop::WindowId> id;
-  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
-    if (webview.load_retry.wanted(attempt))
-      id = window.id;
-  });
-  if (!id)
+  const auto webview = windows_.find_webview(label);
+  if (!webview || !webview->retry_wanted(attempt))
     return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
-  if (auto reloaded = desktop_.reload(*id); !reloaded)
+  if (auto reloaded = desktop_.reload(webview->window()); !reloaded)
     log::error(reloaded.error().message);
 }
 
 void Application::reload_webview(const std::string& label) {
-  std::optional<desktop::WindowId> id;
-  windows_.with_webview(label, [&](WindowRecord& window, WebviewRecord& webview) {
-    webview.crash_backoff.on_reload(CrashBackoff::Clock::now());
-    id = window.id;
-  });
-  if (!id) {
+  const auto webview = windows_.find_webview(label);
+  if (!webview) {
     // The window went away while the reload waited.
     log::error("failed to find webview");
     return;
   }
-  if (auto reloaded = desktop_.reload(*id); !reloaded) {
+  webview->on_reload(CrashBackoff::Clock::now());
+  if (auto reloaded = desktop_.reload(webview->window()); !reloaded) {
     log::error(reloaded.error().message);
     return;
   }
@@ -301,9 +262,8 @@ void Application::send_to_channel(const std::string& webview_label, desktop::Doc
 
 void Application::note_document(const std::string& webview_label, const std::string& url,
                                 desktop::DocumentId document) {
-  windows_.with_webview(webview_label, [&](WindowRecord&, WebviewRecord& webview) {
-    webview.document = WebviewDocument{url, document};
-  });
+  if (const auto webview = windows_.find_webview(webview_label))
+    webview->show_document(WebviewDocument{url, document});
   // The listeners of the documents before it went with them, and what they left uncollected.
   events_.forget_webview(webview_label, document);
   channel_data_.forget_webview(webview_label, document);

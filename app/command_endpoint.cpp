@@ -58,8 +58,8 @@ void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::Sche
     respond(scheme_failure(405, "only POST and OPTIONS are allowed"));
     return;
   }
-  const auto place = windows_.find_webview(label);
-  if (!place) {
+  const auto webview = windows_.find_webview(label);
+  if (!webview) {
     respond(scheme_failure(500, "failed to acquire webview reference"));
     return;
   }
@@ -71,46 +71,42 @@ void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::Sche
   // The engine does not say which document fetched; it is the one on show unless the view has
   // moved on to a page of another origin since.
   std::optional<desktop::DocumentId> document;
-  if (place->document && same_origin(place->document->url, parsed->page_url))
-    document = place->document->id;
+  if (const auto shown = webview->document(); shown && same_origin(shown->url, parsed->page_url))
+    document = shown->id;
   // A request that is never answered (a wrong invoke key) drops the responder, which ends the
   // engine's request as a dropped one: nothing is left waiting in the shell.
-  run(label, document, std::move(*parsed), [respond = std::move(respond)](CommandOutcome outcome) {
-    respond(scheme_reply(std::move(outcome)));
-  });
+  run(*webview, document, std::move(*parsed),
+      [respond = std::move(respond)](CommandOutcome outcome) {
+        respond(scheme_reply(std::move(outcome)));
+      });
 }
 
 void CommandEndpoint::on_posted_message(const std::string& label,
                                         const desktop::ChannelMessage& message) {
-  if (!windows_.find_webview(label))
+  const auto webview = windows_.find_webview(label);
+  if (!webview)
     return;  // the web view is gone: the message is dropped
-  desktop::Desktop& desktop = commands_.desktop();
   auto parsed = parse_channel_message(message.text, message.url);
   if (!parsed) {
-    if (const auto window = windows_.id_of(label)) {
-      desktop.evaluate_in_document(
-          *window, message.document,
-          "console.error(" + js_string_literal(parsed.error().message) + ")");
-    }
+    commands_.desktop().evaluate_in_document(
+        webview->window(), message.document,
+        "console.error(" + js_string_literal(parsed.error().message) + ")");
     return;
   }
   const std::uint32_t success = parsed->callback;
   const std::uint32_t failure = parsed->error;
   const desktop::DocumentId document = message.document;
-  run(label, document, std::move(*parsed),
+  run(*webview, document, std::move(*parsed),
       [this, label, document, success, failure](const CommandOutcome& outcome) {
         commands_.evaluate_in_document(
             label, document, channel_reply_script(outcome.ok ? success : failure, outcome));
       });
 }
 
-void CommandEndpoint::run(const std::string& label, std::optional<desktop::DocumentId> document,
+void CommandEndpoint::run(const Webview& webview, std::optional<desktop::DocumentId> document,
                           CommandRequest request, Reply reply) {
-  const auto place = windows_.find_webview(label);
-  if (!place)
-    return;
   log::debug("command request " + request.identifier + " from " + request.page_url);
-  Verdict verdict = judge_.judge(Sender{label, place->window_label}, request);
+  Verdict verdict = judge_.judge(Sender{webview.label(), webview.window_label()}, request);
   if (auto* refused = std::get_if<Refused>(&verdict)) {
     reply(std::move(refused->answer));
     return;
@@ -118,7 +114,7 @@ void CommandEndpoint::run(const std::string& label, std::optional<desktop::Docum
   auto* admitted = std::get_if<Admitted>(&verdict);
   if (admitted == nullptr)
     return;  // a wrong invoke key: no answer at all
-  CommandCall call{admitted->command, label, document,
+  CommandCall call{admitted->command, webview.label(), document,
                    Invocation{std::move(request), std::move(reply), std::move(admitted->entries)}};
   // A group that does not take the command leaves the call, and so its reply, untouched.
   const CommandHandler handler = registry_.command_handler(admitted->group);

@@ -41,9 +41,9 @@ class CommandEndpoint {
                                  const desktop::SchemeRequest& head);
   void answer_ipc_request(const std::string& webview_label, desktop::SchemeRequest request,
                           desktop::Responder respond);
-  // Judges the request and runs its command; `reply` is called at most once (never for a request
-  // with a wrong invoke key).
-  void run(const std::string& webview_label, std::optional<desktop::DocumentId> document,
+  // Judges the web view's request and runs its command; `reply` is called at most once (never
+  // for a request with a wrong invoke key).
+  void run(const Webview& webview, std::optional<desktop::DocumentId> document,
            CommandRequest request, Reply reply);
 
   CommandJudge judge_;

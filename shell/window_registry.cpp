@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> WindowRegistry::webview_labels(
   std::vector<std::pair<std::string, std::string>> labels;
   for (const auto& [label, window] : windows_) {
     for (const auto& webview : window.webviews)
-      labels.emplace_back(webview.label, label);
+      labels.emplace_back(webview->label(), label);
   }
   return labels;
 }
@@ -103,29 +103,21 @@ std::vector<MenuListener> WindowRegistry::menu_listeners() const {
   return listeners;
 }
 
-std::optional<WebviewPlace> WindowRegistry::find_webview(const std::string& label) const {
+std::shared_ptr<ResourceTable> WindowRegistry::window_resources(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  return it != windows_.end() ? it->second.resources : nullptr;
+}
+
+std::shared_ptr<Webview> WindowRegistry::find_webview(const std::string& label) const {
   std::lock_guard lock(mutex_);
   for (const auto& [window_label, window] : windows_) {
     for (const auto& webview : window.webviews) {
-      if (webview.label == label)
-        return WebviewPlace{window_label, window.id, webview.document};
+      if (webview->label() == label)
+        return webview;
     }
   }
-  return std::nullopt;
-}
-
-bool WindowRegistry::with_webview(const std::string& label,
-                                  const std::function<void(WindowRecord&, WebviewRecord&)>& visit) {
-  std::lock_guard lock(mutex_);
-  for (auto& [window_label, window] : windows_) {
-    for (auto& webview : window.webviews) {
-      if (webview.label == label) {
-        visit(window, webview);
-        return true;
-      }
-    }
-  }
-  return false;
+  return nullptr;
 }
 
 std::pair<std::vector<std::shared_ptr<ResourceTable>>, std::vector<std::shared_ptr<ResourceTable>>>
@@ -136,7 +128,7 @@ WindowRegistry::resource_tables() const {
   for (const auto& [label, window] : windows_) {
     window_tables.push_back(window.resources);
     for (const auto& webview : window.webviews)
-      webview_tables.push_back(webview.resources);
+      webview_tables.push_back(webview->resources());
   }
   return {std::move(window_tables), std::move(webview_tables)};
 }

@@ -1,7 +1,7 @@
-// The application's windows: label -> window with its web views, their resource tables and
-// pending script queues, and the native map (window identity -> label) whose emptying decides
-// the exit. Everything sits behind one lock; nothing here calls the desktop, so callers take
-// what they need out and call the desktop after the lock is released.
+// The application's windows: label -> window with its web views and its resource table, and the
+// native map (window identity -> label) whose emptying decides the exit. Everything sits behind one
+// lock; nothing here calls the desktop, so callers take what they need out and call the desktop
+// after the lock is released.
 #pragma once
 
 #include <functional>
@@ -14,46 +14,22 @@
 #include <vector>
 
 #include "desktop/desktop.hpp"
-#include "shell/crash_backoff.hpp"
 #include "shell/lifecycle.hpp"
-#include "shell/load_retry.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/webview.hpp"
 
 namespace vantorel {
 
 using WindowListener = std::function<void(const WindowEvent& event)>;
 using MenuListener = std::function<void(const MenuEvent& event)>;
 
-// The top-level document a web view shows.
-struct WebviewDocument {
-  std::string url;
-  desktop::DocumentId id = 0;
-};
-
-struct WebviewRecord {
-  std::string label;
-  std::optional<WebviewDocument> document;  // none until the first one begins
-  std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
-  // Scripts asked for before the first page commit; gone for good once that commit runs them.
-  std::optional<std::vector<std::string>> pending_scripts = std::vector<std::string>{};
-  CrashBackoff crash_backoff;
-  LoadRetry load_retry;
-};
-
 struct WindowRecord {
   std::string label;
   desktop::WindowId id = 0;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
-  std::vector<WebviewRecord> webviews;
+  std::vector<std::shared_ptr<Webview>> webviews;
   std::vector<WindowListener> listeners;
   std::vector<MenuListener> menu_listeners;
-};
-
-// Where a web view is: its window, and the document it shows.
-struct WebviewPlace {
-  std::string window_label;
-  desktop::WindowId window = 0;
-  std::optional<WebviewDocument> document;
 };
 
 class WindowRegistry {
@@ -78,13 +54,10 @@ class WindowRegistry {
   // The per-window menu listeners of the windows that exist, window by window.
   std::vector<MenuListener> menu_listeners() const;
 
-  // Where the web view with that label is; none when there is no such web view.
-  std::optional<WebviewPlace> find_webview(const std::string& label) const;
-
-  // Runs `visit` under the lock on the web view with that label. Returns false when there is
-  // no such web view. `visit` must not call back into the registry or the desktop.
-  bool with_webview(const std::string& label,
-                    const std::function<void(WindowRecord&, WebviewRecord&)>& visit);
+  // The window's resource table; null when there is no such window.
+  std::shared_ptr<ResourceTable> window_resources(const std::string& label) const;
+  // The web view with that label; null when there is none.
+  std::shared_ptr<Webview> find_webview(const std::string& label) const;
 
   // Every window's resource table, then every web view's.
   std::pair<std::vector<std::shared_ptr<ResourceTable>>,
