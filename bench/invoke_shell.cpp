@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "commands/builtin_groups.hpp"
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 #include "shell/application.hpp"
 #include "shell/run_shell.hpp"
 

@@ -7,7 +7,7 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec)
 pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 if(APPLE)
-  # The macOS layer uses the system's AppKit and WebKit (desktop/mac/CMakeLists.txt).
+  # The macOS layer uses the system's AppKit and WebKit (desktop_mac/CMakeLists.txt).
   enable_language(OBJCXX)
 else()
   pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 libsoup-3.0)

@@ -2,7 +2,7 @@
 #
 #   base  <-  config  <-  desktop (the seam)  <-  content  <-  bridge  <-  shell  <-  commands
 #
-# and the GTK layer (desktop/gtk) on top. A layer sees its own headers and those of the layers
+# and the GTK layer (desktop_gtk) on top. A layer sees its own headers and those of the layers
 # it uses, and nothing else: its include path is a directory holding one link, named like the
 # folder, to its own folder. Using a layer adds that layer's directory (and, through PUBLIC,
 # those of the layers below it), so an include of a layer above fails to compile.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Type-checks every file of desktop/mac/ on this Linux machine: clang's Objective-C++ front end,
+# Type-checks every file of desktop_mac/ on this Linux machine: clang's Objective-C++ front end,
 # with ARC, against GNUstep's Foundation and AppKit headers and our own declarations of the Apple
-# APIs GNUstep lacks (desktop/mac/checking/). It compiles nothing and links nothing; what it
+# APIs GNUstep lacks (desktop_mac/checking/). It compiles nothing and links nothing; what it
 # catches and what it cannot is in docs/mac.md.
 #
 #   tools/check_mac_layer.sh            check every file
@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layer=desktop/mac
+layer=desktop_mac
 checking=$layer/checking
 gnustep=/usr/include/GNUstep
 gnu_runtime=$(dirname "$(dirname "$(find /usr/lib/gcc/x86_64-linux-gnu -path '*/include/objc/objc.h' | sort -V | tail -1)")")

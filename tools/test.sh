@@ -14,12 +14,12 @@ cmake --build --preset dev
 # The static checks of .clang-tidy over the core and the GTK layer; any finding fails.
 # (Its count of the warnings it suppressed in library headers, one line a file, is left out.)
 clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-  base/*.cpp config/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp desktop/gtk/*.cpp \
-  desktop/gtk/web_process/*.cpp \
+  base/*.cpp config/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp desktop_gtk/*.cpp \
+  desktop_gtk/web_process/*.cpp \
   2> >(grep -v ' warnings\? generated\.$' >&2)
 ctest --preset dev
 
-# The macOS layer, type-checked here: every file of desktop/mac/ against GNUstep's AppKit and
+# The macOS layer, type-checked here: every file of desktop_mac/ against GNUstep's AppKit and
 # our declarations of Apple's WebKit (docs/mac.md says what this can and cannot catch).
 tools/check_mac_layer.sh
 

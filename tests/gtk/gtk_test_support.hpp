@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 
 namespace vantorel::gtk {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/gtk/launcher.hpp"
+#include "desktop_gtk/launcher.hpp"
 
 namespace vantorel::gtk {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/gtk/gobject_ptr.hpp"
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
 namespace vantorel::gtk {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/gtk_desktop.hpp"
-#include "desktop/gtk/images.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
+#include "desktop_gtk/images.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
 namespace vantorel::gtk {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/webview.hpp"
+#include "desktop_gtk/webview.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
 namespace vantorel::gtk {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
 namespace vantorel::gtk {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
 
 // Last: Xlib's macros (None, True, Status) would otherwise reach the headers above.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desktop/gtk/gtk_desktop.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
 #include "shell/run_shell.hpp"
 
 int main() {

@@ -1,0 +1,310 @@
+#include "desktop_gtk/policies.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "base/guarded.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+GtkWindow* toplevel_of(WebKitWebView* view) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// The request a chooser answers. It belongs to the chooser's response handler and goes with the
+// chooser, answered or not (an unanswered request is cancelled by the engine when it goes).
+struct FileChoice {
+  GObjectPtr<WebKitFileChooserRequest> request;
+  std::function<void()> done;  // lets go of the chooser
+};
+
+void on_file_choice(GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
+  auto* choice = static_cast<FileChoice*>(data);
+  // The chooser goes once this returns; the signal holds it until then.
+  auto done = std::exchange(choice->done, nullptr);
+  if (response != GTK_RESPONSE_ACCEPT) {
+    webkit_file_chooser_request_cancel(choice->request.get());
+    if (done)
+      done();
+    return;
+  }
+  GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+  std::vector<const gchar*> paths;
+  for (GSList* f = files; f != nullptr; f = f->next)
+    paths.push_back(static_cast<gchar*>(f->data));
+  paths.push_back(nullptr);
+  webkit_file_chooser_request_select_files(choice->request.get(), paths.data());
+  g_slist_free_full(files, g_free);
+  if (done)
+    done();
+}
+
+// A file input opens the desktop's file chooser, modal to the window. Multiple selection
+// follows the element. Any file can be chosen: the element's accepted types are offered first,
+// as the chosen filter, and every file beside them. (WebKitGTK does not tell whether an element
+// asks for directories, so the chooser always picks files.)
+GObjectPtr<GtkFileChooserNative> show_file_chooser(WebKitWebView* view,
+                                                   WebKitFileChooserRequest* request,
+                                                   std::function<void()> done) {
+  const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  auto dialog = GObjectPtr<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File", toplevel_of(view),
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (GtkFileFilter* accepted = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    if (gtk_file_filter_get_name(accepted) == nullptr)
+      gtk_file_filter_set_name(accepted, "Accepted files");
+    gtk_file_chooser_add_filter(chooser, accepted);
+    GtkFileFilter* all = gtk_file_filter_new();  // floating: the chooser sinks it
+    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, accepted);
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
+  auto* choice =
+      new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), std::move(done)};
+  g_signal_connect_data(
+      dialog.get(), "response", G_CALLBACK(on_file_choice), choice,
+      [](gpointer data, GClosure*) { delete static_cast<FileChoice*>(data); }, GConnectFlags{});
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
+  return dialog;
+}
+
+// The request a prompt answers, owned by the prompt's response handler: it goes with the dialog,
+// also when the dialog is destroyed unanswered (at quit), and the engine then denies it.
+struct PermissionPrompt {
+  GObjectPtr<WebKitPermissionRequest> request;
+};
+
+void on_permission_answer(GtkDialog* dialog, gint response, gpointer data) noexcept {
+  auto* prompt = static_cast<PermissionPrompt*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    webkit_permission_request_allow(prompt->request.get());
+  } else {
+    webkit_permission_request_deny(prompt->request.get());
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Asks the user the core's question, modal to the window, with Deny as the default answer.
+void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* request,
+                            const desktop::PermissionAnswer& answer) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_NONE, "%s", answer.question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", answer.detail.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  auto* prompt = new PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_permission_answer), prompt,
+      [](gpointer data, GClosure*) { delete static_cast<PermissionPrompt*>(data); },
+      GConnectFlags{});
+  gtk_widget_show(dialog);
+}
+
+desktop::PermissionKind permission_kind(WebKitPermissionRequest* request) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
+    return desktop::PermissionKind::Other;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  if (webkit_user_media_permission_is_for_display_device(media))
+    return desktop::PermissionKind::Screen;
+  const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+  const bool video = webkit_user_media_permission_is_for_video_device(media);
+  if (audio && video)
+    return desktop::PermissionKind::CameraAndMicrophone;
+  if (video)
+    return desktop::PermissionKind::Camera;
+  return audio ? desktop::PermissionKind::Microphone : desktop::PermissionKind::Other;
+}
+
+desktop::ScriptDialogKind dialog_kind(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return desktop::ScriptDialogKind::Confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return desktop::ScriptDialogKind::Prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return desktop::ScriptDialogKind::LeavePage;
+    default:
+      return desktop::ScriptDialogKind::Alert;
+  }
+}
+
+}  // namespace
+
+GtkWidget* Policies::on_create(WebKitWebView*, WebKitNavigationAction* action,
+                               gpointer data) noexcept {
+  const auto& hooks = static_cast<Policies*>(data)->hooks_;
+  guarded("reporting a new-window request", [&] {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (hooks.on_new_window)
+      hooks.on_new_window(uri != nullptr ? uri : "");
+  });
+  return nullptr;  // the desktop opens no window by itself: window.open returns null
+}
+
+// Nothing is shown: returning TRUE closes the dialog with the core's answer in it.
+gboolean Policies::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                    gpointer data) noexcept {
+  const auto& hooks = static_cast<Policies*>(data)->hooks_;
+  const desktop::ScriptDialogKind kind = dialog_kind(webkit_script_dialog_get_dialog_type(dialog));
+  // Without a hook, or when it fails, the dialog answers as if dismissed; leaving goes on.
+  desktop::ScriptDialogAnswer answer;
+  answer.confirmed = kind == desktop::ScriptDialogKind::LeavePage;
+  guarded("answering a script dialog", [&] {
+    if (hooks.on_script_dialog)
+      answer = hooks.on_script_dialog({kind, webkit_script_dialog_get_message(dialog)});
+  });
+  if (kind == desktop::ScriptDialogKind::Confirm || kind == desktop::ScriptDialogKind::LeavePage) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, answer.confirmed ? TRUE : FALSE);
+  } else if (kind == desktop::ScriptDialogKind::Prompt && answer.text) {
+    webkit_script_dialog_prompt_set_text(dialog, answer.text->c_str());
+  }
+  return TRUE;
+}
+
+gboolean Policies::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                         gpointer data) noexcept {
+  auto* self = static_cast<Policies*>(data);
+  if (!guarded("answering a permission request", [&] { self->answer_permission(request); }))
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// WebKitGTK's request does not carry its origin; the document that answers for it is the
+// committed one (during a navigation the view's URI already names the target). A cross-origin
+// frame can only ask when that document delegated the device to it.
+void Policies::answer_permission(WebKitPermissionRequest* request) const {
+  desktop::PermissionAnswer answer;
+  if (hooks_.on_permission_request)
+    answer = hooks_.on_permission_request({permission_kind(request), committed_uri_});
+  switch (answer.decision) {
+    case desktop::PermissionDecision::Allow:
+      webkit_permission_request_allow(request);
+      break;
+    case desktop::PermissionDecision::Deny:
+      webkit_permission_request_deny(request);
+      break;
+    case desktop::PermissionDecision::AskUser:
+      show_permission_prompt(view_, request, answer);
+      break;
+  }
+}
+
+namespace {
+
+// Pinch gestures would magnify the page; magnification stays off.
+gboolean on_event(GtkWidget*, GdkEvent* event, gpointer) noexcept {
+  return gdk_event_get_event_type(event) == GDK_TOUCHPAD_PINCH ? TRUE : FALSE;
+}
+
+}  // namespace
+
+Policies::Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks)
+    : view_(view), hooks_(hooks) {
+  handlers_ = {
+      g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this),
+      g_signal_connect(view, "create", G_CALLBACK(on_create), this),
+      g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this),
+      g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), this),
+      g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this),
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this),
+      g_signal_connect(view, "event", G_CALLBACK(on_event), nullptr),
+  };
+}
+
+void Policies::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<Policies*>(data)->committed_uri_ = uri != nullptr ? uri : "";
+}
+
+Policies::~Policies() {
+  for (gulong id : handlers_)
+    disconnect_handler(view_, id);
+  // A chooser still open goes with the view; its request with it.
+  close_choosers();
+}
+
+void Policies::close_choosers() {
+  // Destroyed through the chooser, which owns the dialog it shows (destroying that dialog from
+  // outside would leave the chooser holding a dead widget).
+  for (auto& [id, chooser] : std::exchange(choosers_, {}))
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser.get()));
+}
+
+gboolean Policies::on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                                   gpointer data) noexcept {
+  auto* self = static_cast<Policies*>(data);
+  // The page must hear an answer even when the chooser cannot be shown.
+  if (!guarded("showing a file chooser", [&] {
+        const std::uint64_t id = ++self->last_chooser_;
+        self->choosers_.emplace(
+            id, show_file_chooser(view, request, [self, id] { self->choosers_.erase(id); }));
+      })) {
+    webkit_file_chooser_request_cancel(request);
+  }
+  return TRUE;
+}
+
+gboolean Policies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) noexcept {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return FALSE;
+  }
+  // A decision that fails lets the engine go on as it would by itself.
+  if (!guarded("deciding a navigation",
+               [&] { static_cast<Policies*>(data)->decide(decision, type); })) {
+    webkit_policy_decision_use(decision);
+  }
+  return TRUE;
+}
+
+void Policies::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show would become a download: the download hook decides, and
+    // without one the page stays as it is.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_use(decision);
+      return;
+    }
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const bool download = hooks_.on_download && hooks_.on_download(uri != nullptr ? uri : "") ==
+                                                    desktop::DownloadDecision::Proceed;
+    if (download) {
+      webkit_policy_decision_download(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool refused = hooks_.on_navigation && uri != nullptr &&
+                       hooks_.on_navigation(uri) == desktop::NavigationDecision::Refuse;
+  if (refused) {
+    webkit_policy_decision_ignore(decision);
+  } else {
+    webkit_policy_decision_use(decision);
+  }
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,56 @@
+// The product's entry on this desktop: open the display, become the session's instance of the
+// application (or reopen the one already running), then run the shell.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/exit_status.hpp"
+#include "commands/builtin_groups.hpp"
+#include "config/icons.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/gtk_desktop.hpp"
+#include "shell/run.hpp"
+#include "shell/run_shell.hpp"
+
+namespace {
+
+// Every window of the application shows the compiled-in icon unless it has its own.
+void set_default_window_icon() {
+  const auto rgba = vantorel::default_window_icon_rgba();
+  auto icon = vantorel::gtk::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, vantorel::kDefaultWindowIconSize,
+      vantorel::kDefaultWindowIconSize, vantorel::kDefaultWindowIconSize * 4, nullptr, nullptr));
+  if (icon)
+    gtk_window_set_default_icon(icon.get());
+}
+
+}  // namespace
+
+void vantorel::run() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "Vantorel cannot open the display%s%s: it needs a running graphical session "
+                 "(DISPLAY or WAYLAND_DISPLAY)\n",
+                 display != nullptr ? " " : "", display != nullptr ? display : "");
+    std::exit(kExitFailure);
+  }
+  set_default_window_icon();
+
+  // Not destroyed: the process ends from inside std::exit, with the windows and web views as
+  // they are, which spares tearing WebKit down just before the process goes anyway.
+  gtk::GtkDesktop desktop;
+  const auto instance = desktop.register_instance();
+  if (!instance) {
+    std::fprintf(stderr, "Vantorel %s\n", instance.error().message.c_str());
+    std::exit(kExitFailure);
+  }
+  if (*instance == gtk::GtkDesktop::Instance::Secondary) {
+    // The running instance was asked to reopen; this launch has nothing more to do.
+    std::exit(kExitNormal);
+  }
+  ShellConfig config = product_shell_config();
+  add_product_groups(config);
+  std::exit(run_shell(desktop, std::move(config)));
+}

@@ -1,0 +1,299 @@
+#include "desktop_gtk/scheme_router.hpp"
+
+#include <libsoup/soup.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "base/guarded.hpp"
+#include "base/log.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/main_thread.hpp"
+
+namespace vantorel::gtk {
+namespace {
+
+// The key under which a web view carries its SchemeRoutes; the key under which a context
+// records the schemes it hands to the router.
+constexpr const char* kRoutesKey = "vantorel-scheme-routes";
+
+std::string registered_key(const std::string& scheme) {
+  return "vantorel-scheme:" + scheme;
+}
+
+// A request that has not been answered yet. The WebKit request is only ever touched on the main
+// thread: the responder and the destructor hand their reference to a job posted there.
+struct Pending {
+  explicit Pending(GObjectPtr<WebKitURISchemeRequest> r) : request(std::move(r)) {}
+  ~Pending();
+
+  std::mutex mutex;
+  GObjectPtr<WebKitURISchemeRequest> request;
+};
+
+struct FinishJob {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  std::optional<desktop::SchemeResponse> response;  // none: finish with an error
+};
+
+void finish_on_main(FinishJob& job) {
+  WebKitURISchemeRequest* request = job.request.get();
+  if (!job.response) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                        "The shell gave no answer to this request"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  desktop::SchemeResponse& answer = *job.response;
+  const gsize length = answer.body.size();
+  // The bytes take the body over, so it is not copied again.
+  auto* body = new std::string(std::move(answer.body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); }, body));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+    }
+  }
+  // The response takes ownership of the headers.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Always queued on the default context, never run in place: g_main_context_invoke would run the
+// job on the calling worker whenever the main thread does not own the context at that moment
+// (before the loop starts or after it ends), and WebKit must only be touched on the main thread.
+void post_finish(std::unique_ptr<FinishJob> job) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) noexcept -> gboolean {
+        guarded("finishing a scheme request",
+                [&] { finish_on_main(*static_cast<FinishJob*>(data)); });
+        return G_SOURCE_REMOVE;
+      },
+      job.release(), [](gpointer data) noexcept { delete static_cast<FinishJob*>(data); });
+}
+
+Pending::~Pending() {
+  // Dropped without an answer (a handler that threw or forgot): WebKit must still hear the
+  // request's end, or the page waits for ever.
+  if (request) {
+    log::warn("a scheme request was dropped without an answer");
+    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(request), std::nullopt}));
+  }
+}
+
+desktop::Responder make_responder(GObjectPtr<WebKitURISchemeRequest> request) {
+  auto pending = std::make_shared<Pending>(std::move(request));
+  return [pending](desktop::SchemeResponse response) {
+    GObjectPtr<WebKitURISchemeRequest> taken;
+    {
+      std::lock_guard lock(pending->mutex);
+      taken = std::move(pending->request);
+    }
+    if (!taken) {
+      log::warn("a scheme request was answered twice; the second answer is dropped");
+      return;
+    }
+    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(taken), std::move(response)}));
+  };
+}
+
+desktop::Headers request_headers(WebKitURISchemeRequest* request) {
+  desktop::Headers out;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<desktop::Headers*>(data)->emplace_back(name, value);
+        },
+        &out);
+  }
+  return out;
+}
+
+struct Delivery {
+  desktop::SchemeHandler handler;
+  std::string label;
+  desktop::SchemeRequest request;
+  GObjectPtr<WebKitURISchemeRequest> webkit_request;
+  // While the body is read: its stream, the most it may hold, and how much of `request.body`
+  // holds bytes read so far (the rest is room for the next read).
+  GObjectPtr<GInputStream> body;
+  std::size_t allowance = 0;
+  std::size_t filled = 0;
+};
+
+void deliver(Delivery& delivery) {
+  desktop::Responder respond = make_responder(std::move(delivery.webkit_request));
+  guarded("a scheme handler", [&] {
+    delivery.handler(delivery.label, std::move(delivery.request), std::move(respond));
+  });
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// The body ends in one of three ways: all of it read, more of it than the allowance (the rest is
+// never read), or a read error. The handler hears which; what was read of an incomplete body
+// goes at once.
+void deliver_body(std::unique_ptr<Delivery> delivery, desktop::BodyState state) {
+  delivery->body.reset();
+  delivery->request.body_state = state;
+  if (state == desktop::BodyState::Complete) {
+    delivery->request.body.resize(delivery->filled);
+  } else {
+    std::string().swap(delivery->request.body);
+  }
+  deliver(*delivery);
+}
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept;
+
+// Reads the next piece of the body straight into the request, without blocking the main loop.
+// Pieces grow with the body, so a small body takes one small read (and thousands of requests
+// read at once hold little) and a large one few reads; nothing past the allowance and one byte
+// (which tells that there is more) is ever asked for.
+void read_body(std::unique_ptr<Delivery> delivery) {
+  constexpr std::size_t kFirstPiece = std::size_t{4} << 10;
+  constexpr std::size_t kLargestPiece = std::size_t{8} << 20;
+  const std::size_t piece =
+      std::min({std::max(kFirstPiece, std::min(delivery->filled, kLargestPiece)),
+                delivery->allowance + 1 - delivery->filled});
+  std::string& body = delivery->request.body;
+  body.resize(delivery->filled + piece);
+  char* into = body.data() + delivery->filled;
+  GInputStream* stream = delivery->body.get();
+  g_input_stream_read_async(stream, into, piece, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                            delivery.release());
+}
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  guarded("reading a scheme request's body", [&] {
+    GError* raw_error = nullptr;
+    const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    GErrorPtr error(raw_error);
+    if (read < 0) {
+      log::warn(std::string("reading a scheme request's body failed: ") +
+                (error ? error->message : "no reason given"));
+      deliver_body(std::move(delivery), desktop::BodyState::Unreadable);
+    } else if (read == 0) {
+      deliver_body(std::move(delivery), desktop::BodyState::Complete);
+    } else if ((delivery->filled += static_cast<std::size_t>(read)) > delivery->allowance) {
+      deliver_body(std::move(delivery), desktop::BodyState::TooLarge);
+    } else {
+      read_body(std::move(delivery));
+    }
+  });
+  // A delivery still held here was not handed on: the request is ended rather than left waiting.
+  if (delivery && delivery->webkit_request)
+    finish_with_error(delivery->webkit_request.get(), "The request body could not be read");
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
+  if (!guarded("routing a scheme request", [&] {
+        WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+        const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+        auto delivery = std::make_unique<Delivery>();
+        expect_main_thread();
+        const SchemeRoutes* routes = view != nullptr ? SchemeRoutes::of(view) : nullptr;
+        const desktop::SchemeEndpoint* endpoint =
+            routes != nullptr && scheme != nullptr ? routes->find(scheme) : nullptr;
+        if (endpoint == nullptr || !endpoint->handler) {
+          finish_with_error(request, "No handler serves this scheme in this web view");
+          return;
+        }
+        delivery->handler = endpoint->handler;
+        delivery->label = routes->label();
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        delivery->request.method = method != nullptr ? method : "GET";
+        delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
+        delivery->request.headers = request_headers(request);
+        delivery->webkit_request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
+
+        // The handler says what the body may cost before the engine is asked for it. Asking is
+        // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
+        // (it cannot resolve them in this process), so a body nobody admitted is never touched.
+        delivery->allowance = endpoint->body_allowance
+                                  ? endpoint->body_allowance(delivery->label, delivery->request)
+                                  : 0;
+        if (delivery->allowance == 0) {
+          delivery->request.body_state = desktop::BodyState::NotRead;
+          deliver(*delivery);
+          return;
+        }
+        // A new reference to the body's stream, or none for a request without a body.
+        delivery->body =
+            GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+        if (!delivery->body) {
+          deliver(*delivery);
+          return;
+        }
+        read_body(std::move(delivery));
+      })) {
+    finish_with_error(request, "The shell could not route this request");
+  }
+}
+
+}  // namespace
+
+void register_scheme(WebKitWebContext* context, const std::string& scheme) {
+  expect_main_thread();
+  const std::string key = registered_key(scheme);
+  if (g_object_get_data(G_OBJECT(context), key.c_str()) != nullptr)
+    return;
+  g_object_set_data(G_OBJECT(context), key.c_str(), GINT_TO_POINTER(1));
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+SchemeRoutes::SchemeRoutes(WebKitWebView* view, std::string label,
+                           std::vector<desktop::SchemeEndpoint> endpoints)
+    : view_(view), label_(std::move(label)) {
+  expect_main_thread();
+  for (auto& endpoint : endpoints) {
+    std::string scheme = endpoint.scheme;
+    endpoints_[scheme] = std::move(endpoint);
+  }
+  g_object_set_data(G_OBJECT(view_), kRoutesKey, this);
+}
+
+SchemeRoutes::~SchemeRoutes() {
+  g_object_set_data(G_OBJECT(view_), kRoutesKey, nullptr);
+  clear();
+}
+
+const SchemeRoutes* SchemeRoutes::of(WebKitWebView* view) {
+  return static_cast<const SchemeRoutes*>(g_object_get_data(G_OBJECT(view), kRoutesKey));
+}
+
+const desktop::SchemeEndpoint* SchemeRoutes::find(const std::string& scheme) const {
+  auto found = endpoints_.find(scheme);
+  return found != endpoints_.end() ? &found->second : nullptr;
+}
+
+void SchemeRoutes::clear() {
+  expect_main_thread();
+  // The handlers are destroyed after the routes no longer hold them: they may hold anything,
+  // even something whose end reaches back here.
+  auto old = std::move(endpoints_);
+  endpoints_.clear();
+}
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,44 @@
+// The desktop's web contexts: web views that keep their site data in the same directories share
+// one WebKitWebContext, with its website data manager, cookie store and registered schemes.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <optional>
+
+#include "desktop/desktop.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+
+namespace vantorel::gtk {
+
+class WebContexts {
+ public:
+  WebContexts() = default;
+  // A context can outlive the store (WebKit may hold it); its sessions then reach nothing here.
+  ~WebContexts();
+  WebContexts(const WebContexts&) = delete;
+  WebContexts& operator=(const WebContexts&) = delete;
+
+  // The context for the directories (none: memory only), created on first use. Main thread
+  // only. The pointer stays valid while this store lives. Downloads that the context's web
+  // views start are put to the web view's download hook.
+  // With `web_automation`, the context lets automation sessions start; each session is told the
+  // application's name and version and is answered with the automation view.
+  WebKitWebContext* context_for(const std::optional<desktop::SiteDataDirectories>& site_data,
+                                bool web_automation);
+
+  // The web view that automation sessions drive (made controlled by automation); held weakly.
+  void set_automation_view(WebKitWebView* view);
+
+ private:
+  static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
+                                    gpointer data) noexcept;
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession* session,
+                                           gpointer data) noexcept;
+
+  std::map<std::optional<desktop::SiteDataDirectories>, GObjectPtr<WebKitWebContext>> contexts_;
+  GObjectWeakRef<WebKitWebView> automation_view_;
+};
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,92 @@
+// One WebKitWebView built from the core's WebviewOptions: its web context and data store, the
+// shell's schemes, the page scripts at document start, the "ipc" message channel, settings,
+// page-load reports with the queue of scripts waiting for the first page, and the policies and
+// input capture of the view. The message channel comes from the shell's web-process module
+// (channel_protocol.hpp): each message names the document that posted it.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/input_capture.hpp"
+#include "desktop_gtk/policies.hpp"
+#include "desktop_gtk/scheme_router.hpp"
+#include "desktop_gtk/web_context.hpp"
+
+namespace vantorel::gtk {
+
+// The version of the WebKit library in use ("2.50.6"), or none when it cannot be read.
+std::optional<std::string> webkit_runtime_version();
+
+class Webview {
+ public:
+  // Creates the web view and starts loading its URL. Main thread only.
+  static Result<std::unique_ptr<Webview>> create(desktop::WebviewOptions options,
+                                                 WebContexts& contexts,
+                                                 InputCapture::DragReport on_drag);
+  // The Webview of a WebKitWebView made by create(); null for any other.
+  static const Webview* of(WebKitWebView* view);
+  ~Webview();
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  const std::string& label() const { return label_; }
+  bool focused() const { return options_.focused; }
+
+  // Runs the script in the current page. (Scripts asked for before the first page commits wait
+  // in the core's queue, not here.)
+  void evaluate_script(const std::string& script);
+  // Runs the script in that document only; nothing runs once the view shows another.
+  void evaluate_in_document(desktop::DocumentId document, const std::string& script);
+  Result<void> reload();
+  // The core's answer to a download this view started; Cancel without a hook.
+  desktop::DownloadDecision decide_download(const std::string& url) const;
+  void execute_editing_command(const char* command);
+  // Opens the engine's inspector, or closes it when open; developer extras are switched on for
+  // this view first.
+  void toggle_inspector();
+  // Runs the print dialog for the page, parented to the view's window. It runs a loop of its
+  // own until the user answers.
+  void run_print_dialog();
+  void set_zoom(double zoom);
+  // Destroys the file choosers the view opened for its page that are still open, unanswered.
+  void close_file_choosers() { policies_->close_choosers(); }
+  // Lets go of every hook and scheme handler of the core: the loop has ended.
+  void detach_hooks();
+
+ private:
+  explicit Webview(desktop::WebviewOptions options);
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self) noexcept;
+  // The ground the page is drawn on: the options' colour, or a light one while the engine's
+  // error page shows (that page has no ground of its own and draws black text).
+  void show_error_ground(bool error);
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self) noexcept;
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                    gpointer self) noexcept;
+
+  std::string label_;
+  desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  std::unique_ptr<SchemeRoutes> routes_;
+  std::unique_ptr<Policies> policies_;
+  std::unique_ptr<InputCapture> input_;
+  std::vector<gulong> view_handlers_;
+  // A load failed: the engine loads its error page next. Its own load events are not the
+  // page's, so they are not reported.
+  bool load_failed_ = false;
+  bool showing_error_page_ = false;
+};
+
+}  // namespace vantorel::gtk

@@ -1,0 +1,95 @@
+// One GtkWindow built from the core's WindowOptions: title, inner size with its limits, position,
+// background, abilities and initial state, and the title bar. With the "overlay" style the page
+// fills the whole window and a small transparent title bar floats over its top left corner,
+// holding the window buttons and the application menu button; it still drags the window.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "desktop/desktop.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/webview.hpp"
+
+namespace vantorel::gtk {
+
+class Window {
+ public:
+  struct Events {
+    // The user asked to close the window; true lets it be destroyed.
+    std::function<bool()> on_close_requested;
+    std::function<void()> on_destroyed;
+  };
+
+  Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
+         GMenuModel* menu, Events events);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  desktop::WindowId id() const { return id_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
+  Webview* webview() const { return webview_.get(); }
+  bool destroyed() const { return destroyed_; }
+
+  // Makes the web view the window's content, under the title bar when it floats, and shows a
+  // window that is to be visible.
+  void set_webview(std::unique_ptr<Webview> webview);
+  // Shows a window that is to be visible and has not been shown yet. A window waits for its
+  // web view, so that the web view's page is already loading when the window is mapped and
+  // the first frame has the web view in it; GtkDesktop shows one that gets none on the next
+  // turn of the loop.
+  void show_if_pending();
+  // The model the title bar's menu button shows; nullptr hides the button.
+  void set_menu(GMenuModel* menu);
+
+  // Shown (or about to be) and not minimised.
+  bool visible() const;
+  bool iconified() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+
+  // Starts the close request, as the close button does.
+  void request_close();
+  void destroy();
+  void iconify() { gtk_window_iconify(gtk_window()); }
+  void deiconify() { gtk_window_deiconify(gtk_window()); }
+  void present() { gtk_window_present(gtk_window()); }
+  void toggle_maximized();
+  void toggle_fullscreen();
+  // What the window is now, read from GTK and GDK (window.cpp says where each value comes from).
+  desktop::WindowState state() const;
+  // Where the web view sits in the content area, and its size; none without a web view.
+  std::optional<desktop::PixelRect> webview_bounds() const;
+  // Hands the window to the window manager to move with the pointer's main button.
+  Result<void> begin_move_drag();
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+  static void on_destroy(GtkWidget*, gpointer self) noexcept;
+  static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
+  static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+  static gboolean on_group_press(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+
+  void build_title_bar(const WindowSettings& settings);
+  void apply_style(const WindowSettings& settings);
+
+  desktop::WindowId id_;
+  Events events_;
+  GObjectPtr<GtkWidget> window_;
+  GtkWidget* overlay_ = nullptr;  // owned by the window
+  GtkWidget* menu_button_ = nullptr;
+  GObjectPtr<GtkCssProvider> css_;
+  GObjectPtr<GtkCssProvider> title_bar_css_;
+  std::unique_ptr<Webview> webview_;
+  std::vector<gulong> handlers_;
+  GdkWindowState state_ = static_cast<GdkWindowState>(0);
+  bool destroyed_ = false;
+  bool show_pending_ = false;
+  // GTK keeps no such flags: the settings' word stands.
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+};
+
+}  // namespace vantorel::gtk

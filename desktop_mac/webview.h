@@ -1,0 +1,72 @@
+// One WKWebView built from the core's WebviewOptions: its configuration (data store, the shell's
+// schemes, the page scripts at document start, the "ipc" message channel, preferences), page-load
+// reports, the documents the channel names, and the policies and input capture of the view.
+#pragma once
+
+#import <AppKit/AppKit.h>
+#import <WebKit/WebKit.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop_mac/input_capture.h"
+#include "desktop_mac/policies.h"
+
+@class VantorelChannel;
+
+namespace vantorel::mac {
+
+// The version of the system's WebKit ("CFBundleVersion" of com.apple.WebKit), or none when it
+// cannot be read.
+std::optional<std::string> webkit_runtime_version();
+
+class Webview {
+ public:
+  // Creates the web view, sized to the frame, and starts loading its URL. Main thread only.
+  static Result<std::unique_ptr<Webview>> create(
+      desktop::WebviewOptions options, NSRect frame,
+      std::function<void(const desktop::DragEvent&)> on_drag);
+  ~Webview();
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+
+  VantorelWebView* view() const { return view_; }
+  const desktop::WebviewHooks& hooks() const { return options_.hooks; }
+  // The URL of the document on show: the last one committed.
+  const std::string& committed_url() const { return committed_url_; }
+
+  void evaluate_script(const std::string& script);
+  // Runs the script in that document only; nothing runs once the view shows another.
+  void evaluate_in_document(desktop::DocumentId document, const std::string& script);
+  Result<void> reload();
+  Result<void> set_zoom(double zoom);
+  Result<void> print();
+  // Lets go of every hook and scheme handler of the core: the loop has ended.
+  void detach_hooks();
+
+  // From the policies' navigation delegate.
+  void page_committed();
+  void page_finished();
+  void load_failed(const std::string& url, const std::string& message);
+  // From the channel's message handler, on the main thread: what the channel script posted.
+  void channel_message(NSDictionary* body, WKFrameInfo* frame);
+
+ private:
+  explicit Webview(desktop::WebviewOptions options);
+
+  desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
+  VantorelWebView* view_ = nil;
+  VantorelPolicies* policies_ = nil;
+  VantorelChannel* channel_ = nil;
+  NSArray* scheme_handlers_ = nil;
+  std::string committed_url_;
+  // The document on show as the channel named it: its token and the number the core knows.
+  std::string document_token_;
+  desktop::DocumentId document_ = 0;
+  desktop::DocumentId next_document_ = 1;
+};
+
+}  // namespace vantorel::mac

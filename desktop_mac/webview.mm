@@ -1,0 +1,243 @@
+#import "desktop_mac/webview.h"
+
+#include <utility>
+
+#include "base/guarded.hpp"
+#include "base/log.hpp"
+#include "desktop_mac/channel_script.h"
+#include "desktop_mac/scheme_router.h"
+#include "desktop_mac/strings.h"
+
+using namespace vantorel;
+
+// The script message handler of the channel. WebKit keeps it strongly, so it holds the web view
+// weakly, by a pointer the web view clears before it goes.
+@interface VantorelChannel : NSObject <WKScriptMessageHandler>
+@property(nonatomic) vantorel::mac::Webview* owner;
+@end
+
+@implementation VantorelChannel
+
+- (void)userContentController:(WKUserContentController*)userContentController
+      didReceiveScriptMessage:(WKScriptMessage*)message {
+  // Frames inside the page get no window.ipc; what they post through WebKit's own handler
+  // object is not the channel.
+  if (_owner == nullptr || !message.frameInfo.isMainFrame ||
+      ![message.body isKindOfClass:[NSDictionary class]]) {
+    return;
+  }
+  guarded("handling a channel message",
+          [&] { _owner->channel_message((NSDictionary*)message.body, message.frameInfo); });
+}
+
+@end
+
+namespace vantorel::mac {
+namespace {
+
+WKUserScript* user_script(const std::string& source, desktop::FrameScope frames) {
+  return [[WKUserScript alloc] initWithSource:ns_string(source)
+                                injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                             forMainFrameOnly:frames == desktop::FrameScope::MainFrameOnly];
+}
+
+NSColor* ns_color(const Color& color) {
+  return [NSColor colorWithSRGBRed:color.red / 255.0
+                             green:color.green / 255.0
+                              blue:color.blue / 255.0
+                             alpha:color.alpha / 255.0];
+}
+
+WKWebViewConfiguration* make_configuration(const desktop::WebviewOptions& o) {
+  WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
+  // Without site-data directories the core asks for data that lives in memory only. Otherwise
+  // the store is WebKit's persistent one for this application, so the panel's login survives a
+  // restart; where WebKit keeps it on disk is its own business.
+  configuration.websiteDataStore = o.site_data ? [WKWebsiteDataStore defaultDataStore]
+                                               : [WKWebsiteDataStore nonPersistentDataStore];
+  [configuration.preferences setValue:@(YES) forKey:@"allowsPictureInPictureMediaPlayback"];
+  // The Tab key also stops on links, so the panel can be used from the keyboard alone.
+  [configuration.preferences setValue:@(YES) forKey:@"tabFocusesLinks"];
+  // Scripts of the page are switched off; the shell's own page scripts still run.
+  configuration.defaultWebpagePreferences.allowsContentJavaScript = !o.javascript_disabled;
+  configuration.mediaTypesRequiringUserActionForPlayback =
+      o.autoplay ? WKAudiovisualMediaTypeNone : WKAudiovisualMediaTypeAll;
+
+  WKUserContentController* content = configuration.userContentController;
+  // The channel's script comes first, so window.ipc exists before any other script runs.
+  [content addUserScript:user_script(channel::page_script(), desktop::FrameScope::MainFrameOnly)];
+  for (const auto& script : o.page_scripts)
+    [content addUserScript:user_script(script.source, script.frames)];
+  return configuration;
+}
+
+}  // namespace
+
+std::optional<std::string> webkit_runtime_version() {
+  NSBundle* bundle = [NSBundle bundleWithIdentifier:@"com.apple.WebKit"];
+  id version = [bundle objectForInfoDictionaryKey:@"CFBundleVersion"];
+  if (![version isKindOfClass:[NSString class]])
+    return std::nullopt;
+  return std_string((NSString*)version);
+}
+
+Webview::Webview(desktop::WebviewOptions options) : options_(std::move(options)) {}
+
+Result<std::unique_ptr<Webview>> Webview::create(
+    desktop::WebviewOptions options, NSRect frame,
+    std::function<void(const desktop::DragEvent&)> on_drag) {
+  if (![NSThread isMainThread])
+    return fail("web views can only be created on the main thread");
+  std::unique_ptr<Webview> self(new Webview(std::move(options)));
+  desktop::WebviewOptions& o = self->options_;
+
+  WKWebViewConfiguration* configuration = make_configuration(o);
+  // One handler per scheme; each knows this web view's label, so a request reaches the handler
+  // of the web view that made it.
+  NSMutableArray* handlers = [NSMutableArray array];
+  for (auto& endpoint : o.scheme_handlers) {
+    NSString* scheme = ns_string(endpoint.scheme);
+    VantorelSchemeHandler* handler =
+        [[VantorelSchemeHandler alloc] initWithLabel:o.label endpoint:std::move(endpoint)];
+    [configuration setURLSchemeHandler:handler forURLScheme:scheme];
+    [handlers addObject:handler];
+  }
+  o.scheme_handlers.clear();
+  self->scheme_handlers_ = handlers;
+
+  Webview* raw = self.get();
+  if (o.hooks.on_message || o.hooks.on_document) {
+    self->channel_ = [[VantorelChannel alloc] init];
+    self->channel_.owner = raw;
+    [configuration.userContentController addScriptMessageHandler:self->channel_
+                                                            name:@(channel::kName)];
+  }
+
+  VantorelWebView* view = [[VantorelWebView alloc] initWithFrame:frame configuration:configuration];
+  if (view == nil)
+    return fail("WebKit could not create the web view");
+  self->view_ = view;
+  if (o.background_color) {
+    view.underPageBackgroundColor = ns_color(*o.background_color);
+  }
+  view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+  view.allowsBackForwardNavigationGestures = o.back_forward_gestures;
+  view.allowsMagnification = NO;
+  view.hidden = !o.visible;
+  if (o.user_agent)
+    view.customUserAgent = ns_string(*o.user_agent);
+
+  self->policies_ = [[VantorelPolicies alloc] initWithOwner:raw];
+  view.navigationDelegate = self->policies_;
+  view.UIDelegate = self->policies_;
+  if (o.drag_handling)
+    view.dragReport = std::move(on_drag);
+  view.sideButtonReport = [raw](const desktop::SideButtonEvent& event) {
+    if (raw->options_.hooks.on_side_button)
+      raw->options_.hooks.on_side_button(event);
+  };
+
+  if (o.url != "about:blank") {
+    NSURL* url = [NSURL URLWithString:ns_string(o.url)];
+    if (url == nil)
+      return fail("the web view's URL cannot be read: " + o.url);
+    [view loadRequest:[NSURLRequest requestWithURL:url]];
+  }
+  return self;
+}
+
+Webview::~Webview() {
+  detach_hooks();
+  [view_.configuration.userContentController removeScriptMessageHandlerForName:@(channel::kName)];
+  view_.navigationDelegate = nil;
+  view_.UIDelegate = nil;
+  [view_ removeFromSuperview];
+}
+
+void Webview::detach_hooks() {
+  for (VantorelSchemeHandler* handler in scheme_handlers_)
+    [handler detach];
+  channel_.owner = nullptr;
+  [policies_ detach];
+  view_.dragReport = nullptr;
+  view_.sideButtonReport = nullptr;
+  options_.hooks = {};
+}
+
+void Webview::evaluate_script(const std::string& script) {
+  [view_ evaluateJavaScript:ns_string(script) completionHandler:nil];
+}
+
+void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
+  // The token check runs in the page as well: the view may have moved on to a new document
+  // whose "begins" has not reached the shell yet.
+  if (document == 0 || document != document_)
+    return;
+  [view_ evaluateJavaScript:ns_string(channel::in_document(document_token_, script))
+          completionHandler:nil];
+}
+
+Result<void> Webview::reload() {
+  [view_ reload];
+  return {};
+}
+
+Result<void> Webview::set_zoom(double zoom) {
+  view_.pageZoom = zoom;
+  return {};
+}
+
+Result<void> Webview::print() {
+  NSPrintOperation* operation = [view_ printOperationWithPrintInfo:[NSPrintInfo sharedPrintInfo]];
+  if (operation == nil)
+    return fail("the page cannot be printed");
+  if (view_.window == nil)
+    return fail("the web view is in no window");
+  [operation runOperationModalForWindow:view_.window
+                               delegate:nil
+                         didRunSelector:nullptr
+                            contextInfo:nullptr];
+  return {};
+}
+
+void Webview::page_committed() {
+  committed_url_ = std_string(view_.URL.absoluteString);
+  if (!committed_url_.empty() && options_.hooks.on_page_load)
+    options_.hooks.on_page_load(desktop::PageLoadEvent::Started, committed_url_);
+}
+
+void Webview::page_finished() {
+  const std::string url = std_string(view_.URL.absoluteString);
+  if (!url.empty() && options_.hooks.on_page_load)
+    options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, url);
+}
+
+void Webview::load_failed(const std::string& url, const std::string& message) {
+  if (options_.hooks.on_load_failed)
+    options_.hooks.on_load_failed(url, message);
+}
+
+void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
+  id kind = body[@(channel::kKindKey)];
+  id token = body[@(channel::kDocumentKey)];
+  if (![kind isKindOfClass:[NSString class]] || ![token isKindOfClass:[NSString class]])
+    return;
+  // The URL of the frame that posted, as WebKit read it when the message was sent.
+  const std::string url = std_string(frame.request.URL.absoluteString);
+  if ([kind isEqualToString:@(channel::kBegins)]) {
+    document_token_ = std_string((NSString*)token);
+    document_ = next_document_++;
+    if (options_.hooks.on_document)
+      options_.hooks.on_document(url, document_);
+    return;
+  }
+  id text = body[@(channel::kTextKey)];
+  // Only texts reach the shell, and only from the document on show.
+  if (![kind isEqualToString:@(channel::kPosted)] || ![text isKindOfClass:[NSString class]] ||
+      std_string((NSString*)token) != document_token_ || !options_.hooks.on_message) {
+    return;
+  }
+  options_.hooks.on_message(desktop::ChannelMessage{url, document_, std_string((NSString*)text)});
+}
+
+}  // namespace vantorel::mac
