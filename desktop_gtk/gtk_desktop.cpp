@@ -9,6 +9,7 @@
 #include "base/exit_status.hpp"
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/process_spawner.hpp"
 #include "desktop_gtk/about.hpp"
 #include "desktop_gtk/images.hpp"
 #include "desktop_gtk/launcher.hpp"
@@ -68,7 +69,6 @@ GObjectPtr<GDesktopAppInfo> installed_desktop_entry(const std::string& file_name
 
 GtkDesktop::GtkDesktop(std::string application_id)
     : application_id_(std::move(application_id)),
-      main_thread_(std::this_thread::get_id()),
       app_(GObjectPtr<GtkApplication>::adopt(
           gtk_application_new(application_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS))),
       webkit_version_(webkit_runtime_version()) {
@@ -83,7 +83,7 @@ GtkDesktop::GtkDesktop(std::string application_id)
 }
 
 GtkDesktop::~GtkDesktop() {
-  *accepting_ = false;
+  contract_.let_go();
   for (guint source : signal_sources_)
     g_source_remove(source);
   popup_.reset();
@@ -118,32 +118,23 @@ Result<GtkDesktop::Instance> GtkDesktop::register_instance() {
 }
 
 bool GtkDesktop::on_main_thread() const {
-  return std::this_thread::get_id() == main_thread_;
-}
-
-// A posted job runs only while the desktop takes jobs: until its loop has ended (or the desktop
-// is gone). The flag is read and written on the main thread only.
-std::function<void()> GtkDesktop::gated(std::function<void()> job) const {
-  return [accepting = accepting_, job = std::move(job)] {
-    if (*accepting)
-      job();
-  };
+  return contract_.on_main_thread();
 }
 
 void GtkDesktop::post_to_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(gated(std::move(job))), delete_job);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(contract_.gated(std::move(job))),
+                  delete_job);
 }
 
 void GtkDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(0, delay.count())),
-                     run_job, new Job(gated(std::move(job))), delete_job);
+                     run_job, new Job(contract_.gated(std::move(job))), delete_job);
 }
 
 int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
-  handlers_ = std::move(handlers);
-  if (quit_code_) {
+  if (!contract_.begin(std::move(handlers))) {
     let_go_of_the_core();
-    return *quit_code_;
+    return contract_.exit_code();
   }
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
@@ -154,16 +145,15 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
       g_signal_connect(network, "network-changed", G_CALLBACK(on_network_changed), this);
   // The core decides when the application ends, not the count of GTK windows.
   g_application_hold(G_APPLICATION(app_.get()));
-  running_ = true;
   g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
-  running_ = false;
+  contract_.end();
   g_application_release(G_APPLICATION(app_.get()));
   disconnect_handler(network, network_handler);
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
   let_go_of_the_core();
-  return quit_code_.value_or(kExitNormal);
+  return contract_.exit_code();
 }
 
 void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
@@ -171,30 +161,27 @@ void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpoint
   // Reported once per return of the network, not for every change of route while it is up.
   const bool came_back = available && !self->network_was_available_;
   self->network_was_available_ = available;
-  if (came_back && self->handlers_.on_network_available)
-    guarded("reporting the network's return", [&] { self->handlers_.on_network_available(); });
+  if (came_back && self->handlers().on_network_available)
+    guarded("reporting the network's return", [&] { self->handlers().on_network_available(); });
 }
 
 void GtkDesktop::let_go_of_the_core() {
-  *accepting_ = false;
-  handlers_ = {};
-  for (const auto& [id, window] : windows_) {
+  contract_.let_go();
+  for (const auto& [id, window] : windows_.all()) {
     if (Webview* webview = window->webview())
       webview->detach_hooks();
   }
 }
 
 void GtkDesktop::quit(int code) {
-  if (!quit_code_)
-    quit_code_ = code;
-  if (!running_)
+  if (!contract_.quit(code))
     return;
   g_application_quit(G_APPLICATION(app_.get()));
   // Some of GTK's own dialogs (those the file chooser raises, for one) run a nested loop; the
   // application's loop only gets to end once that loop does, which destroying them brings
   // about. Without this, a termination signal would wait for the user to answer them. The web
   // views' file choosers go first, through the choosers that own their dialogs.
-  for (const auto& [id, window] : windows_) {
+  for (const auto& [id, window] : windows_.all()) {
     if (Webview* webview = window->webview())
       webview->close_file_choosers();
   }
@@ -214,20 +201,20 @@ void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
       // iteration.
       self->ready_posted_ = true;
       self->post_to_main([self] {
-        if (self->handlers_.on_ready)
-          self->handlers_.on_ready();
+        if (self->handlers().on_ready)
+          self->handlers().on_ready();
       });
       return;
     }
     // A later one is a second launch: reopen. Only visible windows come to the front; a
     // minimised window stays minimised.
     bool has_visible = false;
-    for (const auto& [id, window] : self->windows_)
+    for (const auto& [id, window] : self->windows_.all())
       has_visible |= window->visible();
-    if (self->handlers_.on_reopen)
-      self->handlers_.on_reopen(has_visible);
+    if (self->handlers().on_reopen)
+      self->handlers().on_reopen(has_visible);
     if (has_visible) {
-      for (const auto& [id, window] : self->windows_) {
+      for (const auto& [id, window] : self->windows_.all()) {
         if (window->visible())
           window->present();
       }
@@ -238,8 +225,8 @@ void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
 gboolean GtkDesktop::on_signal(gpointer data) noexcept {
   auto* self = static_cast<GtkDesktop*>(data);
   if (!guarded("terminating", [&] {
-        if (self->handlers_.on_terminate) {
-          self->handlers_.on_terminate();
+        if (self->handlers().on_terminate) {
+          self->handlers().on_terminate();
         } else {
           self->quit(kExitNormal);
         }
@@ -268,14 +255,9 @@ std::optional<desktop::MonitorInfo> GtkDesktop::primary_monitor() const {
       static_cast<double>(gdk_monitor_get_scale_factor(monitor))};
 }
 
-Window* GtkDesktop::find(desktop::WindowId id) const {
-  auto found = windows_.find(id);
-  return found != windows_.end() && !found->second->destroyed() ? found->second.get() : nullptr;
-}
-
 Window* GtkDesktop::key_window() const {
   GtkWindow* active = gtk_application_get_active_window(app_.get());
-  for (const auto& [id, window] : windows_) {
+  for (const auto& [id, window] : windows_.all()) {
     if (window->gtk_window() == active && window->visible())
       return window.get();
   }
@@ -285,14 +267,15 @@ Window* GtkDesktop::key_window() const {
 Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions& options) {
   if (!on_main_thread())
     return fail("windows can only be created on the main thread");
-  const desktop::WindowId id = next_window_id_++;
-  Window::Events events;
-  events.on_close_requested = [this, id] {
-    return !handlers_.on_close_requested || handlers_.on_close_requested(id);
-  };
-  events.on_destroyed = [this, id] { window_destroyed(id); };
-  windows_[id] =
-      std::make_unique<Window>(id, options, app_.get(), menu_model_for(id), std::move(events));
+  const desktop::WindowId id = windows_.add([&](desktop::WindowId made) {
+    Window::Events events;
+    events.on_close_requested = [this, made] {
+      return !handlers().on_close_requested || handlers().on_close_requested(made);
+    };
+    events.on_destroyed = [this, made] { window_destroyed(made); };
+    return std::make_unique<Window>(made, options, app_.get(), menu_model_for(made),
+                                    std::move(events));
+  });
   // Its web view, which comes next, shows it; one that gets none is shown all the same.
   post_to_main([this, id] {
     if (Window* window = find(id))
@@ -302,13 +285,10 @@ Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions
 }
 
 void GtkDesktop::window_destroyed(desktop::WindowId id) {
-  if (handlers_.on_destroyed)
-    handlers_.on_destroyed(id);
+  if (handlers().on_destroyed)
+    handlers().on_destroyed(id);
   // The Window is released later: this runs inside its own "destroy" handler.
-  post_to_main([this, id] {
-    windows_.erase(id);
-    window_menus_.erase(id);
-  });
+  windows_.release_later(id, [this, id] { window_menus_.erase(id); });
 }
 
 void GtkDesktop::request_close(desktop::WindowId id) {
@@ -358,13 +338,6 @@ Result<void> GtkDesktop::start_move_drag(desktop::WindowId id) {
   return window->begin_move_drag();
 }
 
-Result<Webview*> GtkDesktop::find_webview(desktop::WindowId id) const {
-  Window* window = find(id);
-  if (window == nullptr || window->webview() == nullptr)
-    return fail("failed to find webview");
-  return window->webview();
-}
-
 std::optional<desktop::PixelRect> GtkDesktop::webview_bounds(desktop::WindowId id) const {
   expect_main_thread();
   const Window* window = find(id);
@@ -405,8 +378,8 @@ Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOp
   }
   auto webview =
       Webview::create(std::move(options), contexts_, [this, id](const desktop::DragEvent& event) {
-        if (handlers_.on_drag)
-          handlers_.on_drag(id, event);
+        if (handlers().on_drag)
+          handlers().on_drag(id, event);
       });
   if (!webview)
     return webview.error();
@@ -454,7 +427,7 @@ Result<void> GtkDesktop::set_app_menu(const Menu* menu) {
   gtk_application_set_menubar(app_.get(), next ? next->model() : nullptr);
   // The old menu's actions go only after nothing shows it any more.
   std::swap(menu_, next);
-  for (const auto& [id, window] : windows_)
+  for (const auto& [id, window] : windows_.all())
     window->set_menu(menu_model_for(id));
   return {};
 }
@@ -528,13 +501,14 @@ void GtkDesktop::show_about(const desktop::AboutInfo& info) {
 }
 
 Result<void> GtkDesktop::open_with_default(const std::string& target) {
-  return start_detached(default_launcher_command(target));
+  return desktop::start_detached(default_launcher_command(target));
 }
 
 Result<void> GtkDesktop::open_with_application(const std::string& target,
                                                const std::string& application) {
   std::string entry = find_desktop_entry(application);
-  return run_launcher(application_launcher_command(entry.empty() ? application : entry, target));
+  return desktop::run_launcher(
+      application_launcher_command(entry.empty() ? application : entry, target));
 }
 
 Result<void> GtkDesktop::reveal(const std::vector<std::string>& file_urls) {
@@ -545,8 +519,8 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
   if (!activation.kind) {
     // Posted, not called here: what the core does with it may replace this very menu.
     post_to_main([this, id = activation.item_id] {
-      if (handlers_.on_menu_item)
-        handlers_.on_menu_item(id);
+      if (handlers().on_menu_item)
+        handlers().on_menu_item(id);
     });
     return;
   }
@@ -562,12 +536,12 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
   }
   switch (kind) {
     case PredefinedKind::About:
-      if (handlers_.on_menu_item)
-        handlers_.on_menu_item(activation.item_id);
+      if (handlers().on_menu_item)
+        handlers().on_menu_item(activation.item_id);
       break;
     case PredefinedKind::Quit:
-      if (handlers_.on_terminate) {
-        handlers_.on_terminate();
+      if (handlers().on_terminate) {
+        handlers().on_terminate();
       } else {
         quit(kExitNormal);
       }
@@ -590,19 +564,19 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
       break;
     case PredefinedKind::Hide:
       // The nearest thing to hiding the application: minimise all its windows.
-      for (const auto& [id, window] : windows_) {
+      for (const auto& [id, window] : windows_.all()) {
         if (!window->destroyed())
           window->iconify();
       }
       break;
     case PredefinedKind::ShowAll:
-      for (const auto& [id, window] : windows_) {
+      for (const auto& [id, window] : windows_.all()) {
         if (!window->destroyed())
           window->deiconify();
       }
       break;
     case PredefinedKind::BringAllToFront:
-      for (const auto& [id, window] : windows_) {
+      for (const auto& [id, window] : windows_.all()) {
         if (window->visible())
           window->present();
       }

@@ -9,10 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/desktop.hpp"
+#include "desktop/lifetime_contract.hpp"
+#include "desktop/window_table.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/menu.hpp"
 #include "desktop_gtk/web_context.hpp"
@@ -86,38 +87,33 @@ class GtkDesktop final : public desktop::Desktop {
   static gboolean on_signal(gpointer self) noexcept;
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) noexcept;
 
-  Window* find(desktop::WindowId id) const;
+  Window* find(desktop::WindowId id) const { return windows_.find(id); }
   // The model a window's menu button shows: its own menu's, else the application menu's.
   GMenuModel* menu_model_for(desktop::WindowId id) const;
   // The window's web view; fails when either is gone.
-  Result<Webview*> find_webview(desktop::WindowId id) const;
+  Result<Webview*> find_webview(desktop::WindowId id) const { return windows_.find_webview(id); }
   // The window the user works in: active, shown and not minimised; null when there is none.
   Window* key_window() const;
   void on_menu(const MenuActivation& activation);
   void window_destroyed(desktop::WindowId id);
-  // The job, to run on the main thread only while this desktop still takes jobs.
-  std::function<void()> gated(std::function<void()> job) const;
   // Keeps the lifetime contract when the loop ends: no handler, hook or posted job of the core
   // is called after this.
   void let_go_of_the_core();
+  const desktop::LoopHandlers& handlers() const { return contract_.handlers(); }
 
   std::string application_id_;
-  std::thread::id main_thread_;
+  desktop::LifetimeContract contract_;
   GObjectPtr<GtkApplication> app_;
   std::optional<std::string> webkit_version_;
-  desktop::LoopHandlers handlers_;
-  std::shared_ptr<bool> accepting_ = std::make_shared<bool>(true);  // read on the main thread
-  bool running_ = false;
   bool ready_posted_ = false;
-  std::optional<int> quit_code_;
   std::vector<guint> signal_sources_;
   gulong activate_handler_ = 0;
   bool network_was_available_ = true;
 
   // Declared before the windows, so their web views go first.
   WebContexts contexts_;
-  desktop::WindowId next_window_id_ = 1;
-  std::map<desktop::WindowId, std::unique_ptr<Window>> windows_;
+  desktop::WindowTable<Window> windows_{
+      [this](std::function<void()> job) { post_to_main(std::move(job)); }};
   std::unique_ptr<MenuBar> menu_;
   // Menus that windows show in place of the application menu.
   std::map<desktop::WindowId, std::unique_ptr<MenuBar>> window_menus_;

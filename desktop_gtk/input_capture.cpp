@@ -55,11 +55,6 @@ std::uint32_t pointer_buttons(guint state) {
   return bits;
 }
 
-std::uint32_t side_bit(desktop::SideButton button) {
-  return button == desktop::SideButton::Back ? desktop::dom_buttons::kBack
-                                             : desktop::dom_buttons::kForward;
-}
-
 }  // namespace
 
 InputCapture::InputCapture(WebKitWebView* view, DragHandling drags, DragReport drag_report,
@@ -196,16 +191,10 @@ gboolean InputCapture::on_button(GtkWidget*, GdkEventButton* event, gpointer dat
   if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
     return TRUE;
 
-  desktop::SideButtonEvent side;
-  side.button = *button;
-  if (event->type == GDK_BUTTON_PRESS) {
-    side.action = desktop::SideButtonAction::Press;
-    self->side_buttons_down_ |= side_bit(*button);
-  } else {
-    side.action = desktop::SideButtonAction::Release;
-    self->side_buttons_down_ &= ~side_bit(*button);
-  }
-  side.buttons = pointer_buttons(event->state) | self->side_buttons_down_;
+  desktop::SideButtonEvent side = self->side_buttons_.track(
+      event->type == GDK_BUTTON_PRESS ? desktop::SideButtonAction::Press
+                                      : desktop::SideButtonAction::Release,
+      *button, pointer_buttons(event->state));
   if (event->type == GDK_BUTTON_PRESS) {
     // A press soon after a press of the same button continues the click series, as the
     // desktop's double-click time says; a release reports the count of its press.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/desktop.hpp"
+#include "desktop/side_button_tracker.hpp"
 
 namespace vantorel::gtk {
 
@@ -57,8 +58,8 @@ class InputCapture {
   // that a drop following it cancels.
   guint pending_leave_ = 0;
 
-  // The side buttons held down, as DOM "buttons" bits, and the click counting of presses.
-  std::uint32_t side_buttons_down_ = 0;
+  // The side buttons held down, and the click counting of presses.
+  desktop::SideButtonTracker side_buttons_;
   guint last_press_button_ = 0;
   guint32 last_press_time_ = 0;
   int click_count_ = 0;

@@ -1,13 +1,13 @@
 // Opening and revealing on this desktop: the default handler is xdg-open, an application is
 // started from its desktop entry by `gio launch`, and items are revealed through the file
 // manager's org.freedesktop.FileManager1 service on the session bus. Targets always travel as
-// one argument of their own; no shell is involved. Everything here may run on any thread.
+// one argument of their own; no shell is involved. Everything here may run on any thread; the
+// commands are started by the desktop core's spawner (desktop/process_spawner.hpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "base/launcher_failure.hpp"
 #include "base/result.hpp"
 
 namespace vantorel::gtk {
@@ -24,17 +24,6 @@ std::vector<std::string> application_launcher_command(const std::string& desktop
 // ".desktop" added when it lacks it), else the first entry whose Name is the name. Empty when
 // there is none.
 std::string find_desktop_entry(const std::string& application);
-
-// Starts the command detached from this process: it forks twice, the grandchild starts a new
-// session with standard input, output and error on /dev/null, and the middle process is reaped
-// at once. Returns once the command has been executed; fails with the system's text when it
-// could not be.
-Result<void> start_detached(const std::vector<std::string>& command);
-
-// Runs the command with standard input, output and error on /dev/null and waits for it. Fails
-// with the system's text when it cannot be started, and with its launcher_failure text when it
-// ends otherwise than with success.
-Result<void> run_launcher(const std::vector<std::string>& command);
 
 // One org.freedesktop.FileManager1.ShowItems call on the session bus with the URIs and an empty
 // startup id. Fails with the bus's text.

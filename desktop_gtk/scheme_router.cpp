@@ -4,13 +4,13 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/scheme_responder.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/main_thread.hpp"
 
@@ -25,16 +25,8 @@ std::string registered_key(const std::string& scheme) {
   return "vantorel-scheme:" + scheme;
 }
 
-// A request that has not been answered yet. The WebKit request is only ever touched on the main
-// thread: the responder and the destructor hand their reference to a job posted there.
-struct Pending {
-  explicit Pending(GObjectPtr<WebKitURISchemeRequest> r) : request(std::move(r)) {}
-  ~Pending();
-
-  std::mutex mutex;
-  GObjectPtr<WebKitURISchemeRequest> request;
-};
-
+// What finishes a request, on the main thread: the WebKit request is only ever touched there. The
+// responder (desktop/scheme_responder.hpp) hands its reference to a job posted there.
 struct FinishJob {
   GObjectPtr<WebKitURISchemeRequest> request;
   std::optional<desktop::SchemeResponse> response;  // none: finish with an error
@@ -84,28 +76,11 @@ void post_finish(std::unique_ptr<FinishJob> job) {
       job.release(), [](gpointer data) noexcept { delete static_cast<FinishJob*>(data); });
 }
 
-Pending::~Pending() {
-  // Dropped without an answer (a handler that threw or forgot): WebKit must still hear the
-  // request's end, or the page waits for ever.
-  if (request) {
-    log::warn("a scheme request was dropped without an answer");
-    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(request), std::nullopt}));
-  }
-}
-
-desktop::Responder make_responder(GObjectPtr<WebKitURISchemeRequest> request) {
-  auto pending = std::make_shared<Pending>(std::move(request));
-  return [pending](desktop::SchemeResponse response) {
-    GObjectPtr<WebKitURISchemeRequest> taken;
-    {
-      std::lock_guard lock(pending->mutex);
-      taken = std::move(pending->request);
-    }
-    if (!taken) {
-      log::warn("a scheme request was answered twice; the second answer is dropped");
-      return;
-    }
-    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(taken), std::move(response)}));
+// How the shared responder finishes this WebKit request, from whatever thread answers: the
+// reference goes along to the main thread, so none is left to drop on the answering thread.
+desktop::FinishRequest finish_of(GObjectPtr<WebKitURISchemeRequest> request) {
+  return [request = std::move(request)](std::optional<desktop::SchemeResponse> answer) mutable {
+    post_finish(std::make_unique<FinishJob>(FinishJob{std::move(request), std::move(answer)}));
   };
 }
 
@@ -135,10 +110,8 @@ struct Delivery {
 };
 
 void deliver(Delivery& delivery) {
-  desktop::Responder respond = make_responder(std::move(delivery.webkit_request));
-  guarded("a scheme handler", [&] {
-    delivery.handler(delivery.label, std::move(delivery.request), std::move(respond));
-  });
+  desktop::deliver_scheme_request(delivery.handler, delivery.label, std::move(delivery.request),
+                                  finish_of(std::move(delivery.webkit_request)));
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, const char* text) {

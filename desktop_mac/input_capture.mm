@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/guarded.hpp"
+#include "desktop/side_button_tracker.hpp"
 #include "desktop_mac/strings.h"
 
 using namespace vantorel;
@@ -36,17 +37,12 @@ std::optional<desktop::SideButton> side_button(NSInteger number) {
   return std::nullopt;
 }
 
-std::uint32_t dom_bit(desktop::SideButton button) {
-  return button == desktop::SideButton::Back ? desktop::dom_buttons::kBack
-                                             : desktop::dom_buttons::kForward;
-}
-
 }  // namespace
 }  // namespace vantorel::mac
 
 @implementation VantorelWebView {
-  // The side buttons held down, as DOM "buttons" bits.
-  std::uint32_t _sideButtonsDown;
+  // The side buttons held down.
+  desktop::SideButtonTracker _sideButtons;
 }
 
 // The position in the web view's points with the origin at its top left.
@@ -100,17 +96,9 @@ std::uint32_t dom_bit(desktop::SideButton button) {
   const auto button = mac::side_button(event.buttonNumber);
   if (!button || !self.sideButtonReport)
     return NO;
-  if (action == desktop::SideButtonAction::Press) {
-    _sideButtonsDown |= mac::dom_bit(*button);
-  } else {
-    _sideButtonsDown &= ~mac::dom_bit(*button);
-  }
+  desktop::SideButtonEvent report = _sideButtons.track(action, *button);
   const NSPoint point = [self convertPoint:event.locationInWindow fromView:nil];
   const NSEventModifierFlags flags = event.modifierFlags;
-  desktop::SideButtonEvent report;
-  report.action = action;
-  report.button = *button;
-  report.buttons = _sideButtonsDown;
   report.click_count = static_cast<int>(event.clickCount);
   report.x = point.x;
   report.y = self.isFlipped ? point.y : self.bounds.size.height - point.y;

@@ -1,7 +1,8 @@
 // Opening and revealing on this desktop: the launcher is /usr/bin/open (alone for the default
 // application, with "-a <name>" for a named one), and items are revealed in the Finder through
 // NSWorkspace. Targets always travel as one argument of their own; no shell is involved.
-// Everything here may run on any thread.
+// Everything here may run on any thread; the commands are started by the desktop core's spawner
+// (desktop/process_spawner.hpp).
 #pragma once
 
 #include <string>
@@ -16,14 +17,6 @@ inline constexpr const char* kOpen = "/usr/bin/open";
 std::vector<std::string> default_launcher_command(const std::string& target);
 std::vector<std::string> application_launcher_command(const std::string& target,
                                                       const std::string& application);
-
-// Starts the command in a session of its own with standard input, output and error on
-// /dev/null, and returns once it has been executed, without waiting for it.
-Result<void> start_detached(const std::vector<std::string>& command);
-
-// Runs the command with its standard streams on /dev/null and waits for it; fails with
-// its launcher_failure text when it does not succeed.
-Result<void> run_launcher(const std::vector<std::string>& command);
 
 // One Finder window with the items (file URLs) selected.
 Result<void> reveal_in_finder(const std::vector<std::string>& file_urls);

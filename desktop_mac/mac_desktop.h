@@ -10,6 +10,8 @@
 #include <string>
 
 #include "desktop/desktop.hpp"
+#include "desktop/lifetime_contract.hpp"
+#include "desktop/window_table.hpp"
 #include "desktop_mac/application_delegate.h"
 #include "desktop_mac/menu.h"
 #include "desktop_mac/window.h"
@@ -66,25 +68,23 @@ class MacDesktop final : public desktop::Desktop {
   Result<void> reveal(const std::vector<std::string>& file_urls) override;
 
  private:
-  Window* find(desktop::WindowId wid) const;
-  Result<Webview*> find_webview(desktop::WindowId wid) const;
+  Window* find(desktop::WindowId wid) const { return windows_.find(wid); }
+  Result<Webview*> find_webview(desktop::WindowId wid) const { return windows_.find_webview(wid); }
   // The menu bar shows the key window's own menu, else the application menu.
   void show_menu_of(desktop::WindowId wid);
   void install(MenuBar* bar);
   void window_destroyed(desktop::WindowId wid);
   void report_menu_item(const std::string& item_id);
-  std::function<void()> gated(std::function<void()> job) const;
+  // Keeps the lifetime contract: no handler, hook or posted job of the core is called after this.
   void let_go_of_the_core();
+  const desktop::LoopHandlers& handlers() const { return contract_.handlers(); }
 
+  desktop::LifetimeContract contract_;
   VantorelApplicationDelegate* delegate_ = nil;
   std::optional<std::string> webkit_version_;
-  desktop::LoopHandlers handlers_;
-  std::shared_ptr<bool> accepting_ = std::make_shared<bool>(true);  // read on the main thread
-  bool running_ = false;
-  std::optional<int> quit_code_;
 
-  desktop::WindowId next_window_id_ = 1;
-  std::map<desktop::WindowId, std::unique_ptr<Window>> windows_;
+  desktop::WindowTable<Window> windows_{
+      [this](std::function<void()> job) { post_to_main(std::move(job)); }};
   std::unique_ptr<MenuBar> menu_;
   std::map<desktop::WindowId, std::unique_ptr<MenuBar>> window_menus_;
   std::unique_ptr<MenuBar> popup_;

@@ -4,6 +4,7 @@
 
 #include "base/exit_status.hpp"
 #include "base/log.hpp"
+#include "desktop/process_spawner.hpp"
 #include "desktop_mac/about.h"
 #include "desktop_mac/images.h"
 #include "desktop_mac/launcher.h"
@@ -19,24 +20,24 @@ MacDesktop::MacDesktop() : webkit_version_(webkit_runtime_version()) {
   delegate_.onLaunched = [this] {
     // Ready comes with the loop's first iteration after launching has finished.
     post_to_main([this] {
-      if (handlers_.on_ready)
-        handlers_.on_ready();
+      if (handlers().on_ready)
+        handlers().on_ready();
     });
   };
   delegate_.onReopen = [this](bool has_visible_windows) {
-    if (handlers_.on_reopen)
-      handlers_.on_reopen(has_visible_windows);
+    if (handlers().on_reopen)
+      handlers().on_reopen(has_visible_windows);
   };
   delegate_.onTerminate = [this] {
-    if (handlers_.on_terminate)
-      handlers_.on_terminate();
+    if (handlers().on_terminate)
+      handlers().on_terminate();
     let_go_of_the_core();
   };
   NSApp.delegate = delegate_;
 }
 
 MacDesktop::~MacDesktop() {
-  *accepting_ = false;
+  contract_.let_go();
   NSApp.delegate = nil;
   popup_.reset();
   windows_.clear();
@@ -48,21 +49,12 @@ bool MacDesktop::on_main_thread() const {
   return [NSThread isMainThread];
 }
 
-// A posted job runs only while the desktop takes jobs: until its loop has ended (or the desktop
-// is gone). The flag is read and written on the main thread only.
-std::function<void()> MacDesktop::gated(std::function<void()> job) const {
-  return [accepting = accepting_, job = std::move(job)] {
-    if (*accepting)
-      job();
-  };
-}
-
 void MacDesktop::post_to_main(std::function<void()> job) {
-  post_job(gated(std::move(job)));
+  post_job(contract_.gated(std::move(job)));
 }
 
 void MacDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
-  auto shared = std::make_shared<std::function<void()>>(gated(std::move(job)));
+  auto shared = std::make_shared<std::function<void()>>(contract_.gated(std::move(job)));
   const NSTimeInterval seconds = std::max<long long>(0, delay.count()) / 1000.0;
   // The timer is made on the main thread, so it runs in the main run loop.
   post_job([shared, seconds] {
@@ -76,31 +68,26 @@ void MacDesktop::post_to_main_after(std::chrono::milliseconds delay, std::functi
 }
 
 int MacDesktop::run_loop(desktop::LoopHandlers handlers) {
-  handlers_ = std::move(handlers);
-  if (quit_code_) {
+  if (!contract_.begin(std::move(handlers))) {
     let_go_of_the_core();
-    return *quit_code_;
+    return contract_.exit_code();
   }
-  running_ = true;
   [NSApp run];
-  running_ = false;
+  contract_.end();
   let_go_of_the_core();
-  return quit_code_.value_or(kExitNormal);
+  return contract_.exit_code();
 }
 
 void MacDesktop::let_go_of_the_core() {
-  *accepting_ = false;
-  handlers_ = {};
-  for (const auto& [wid, window] : windows_) {
+  contract_.let_go();
+  for (const auto& [wid, window] : windows_.all()) {
     if (Webview* webview = window->webview())
       webview->detach_hooks();
   }
 }
 
 void MacDesktop::quit(int code) {
-  if (!quit_code_)
-    quit_code_ = code;
-  if (!running_)
+  if (!contract_.quit(code))
     return;
   [NSApp stop:nil];
   // -stop: takes effect after the next event; this one wakes the loop when none is pending.
@@ -120,22 +107,18 @@ std::optional<desktop::MonitorInfo> MacDesktop::primary_monitor() const {
   return primary_screen();
 }
 
-Window* MacDesktop::find(desktop::WindowId wid) const {
-  auto found = windows_.find(wid);
-  return found != windows_.end() && !found->second->destroyed() ? found->second.get() : nullptr;
-}
-
 Result<desktop::WindowId> MacDesktop::create_window(const desktop::WindowOptions& options) {
   if (!on_main_thread())
     return fail("windows can only be created on the main thread");
-  const desktop::WindowId wid = next_window_id_++;
-  Window::Events events;
-  events.on_close_requested = [this, wid] {
-    return !handlers_.on_close_requested || handlers_.on_close_requested(wid);
-  };
-  events.on_destroyed = [this, wid] { window_destroyed(wid); };
-  events.on_became_key = [this, wid] { show_menu_of(wid); };
-  windows_[wid] = std::make_unique<Window>(wid, options, std::move(events));
+  const desktop::WindowId wid = windows_.add([&](desktop::WindowId made) {
+    Window::Events events;
+    events.on_close_requested = [this, made] {
+      return !handlers().on_close_requested || handlers().on_close_requested(made);
+    };
+    events.on_destroyed = [this, made] { window_destroyed(made); };
+    events.on_became_key = [this, made] { show_menu_of(made); };
+    return std::make_unique<Window>(made, options, std::move(events));
+  });
   // Its web view, which comes next, shows it; one that gets none is shown all the same.
   post_to_main([this, wid] {
     if (Window* window = find(wid))
@@ -145,13 +128,10 @@ Result<desktop::WindowId> MacDesktop::create_window(const desktop::WindowOptions
 }
 
 void MacDesktop::window_destroyed(desktop::WindowId wid) {
-  if (handlers_.on_destroyed)
-    handlers_.on_destroyed(wid);
+  if (handlers().on_destroyed)
+    handlers().on_destroyed(wid);
   // Released later: this runs inside the window's own closing.
-  post_to_main([this, wid] {
-    windows_.erase(wid);
-    window_menus_.erase(wid);
-  });
+  windows_.release_later(wid, [this, wid] { window_menus_.erase(wid); });
 }
 
 void MacDesktop::request_close(desktop::WindowId wid) {
@@ -196,13 +176,6 @@ Result<void> MacDesktop::start_move_drag(desktop::WindowId wid) {
   return window->begin_move_drag();
 }
 
-Result<Webview*> MacDesktop::find_webview(desktop::WindowId wid) const {
-  Window* window = find(wid);
-  if (window == nullptr || window->webview() == nullptr)
-    return fail("failed to find webview");
-  return window->webview();
-}
-
 Result<void> MacDesktop::create_webview(desktop::WindowId wid, desktop::WebviewOptions options) {
   if (!on_main_thread())
     return fail("web views can only be created on the main thread");
@@ -213,8 +186,8 @@ Result<void> MacDesktop::create_webview(desktop::WindowId wid, desktop::WebviewO
     log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
   auto webview = Webview::create(std::move(options), [window->ns_window().contentView bounds],
                                  [this, wid](const desktop::DragEvent& event) {
-                                   if (handlers_.on_drag)
-                                     handlers_.on_drag(wid, event);
+                                   if (handlers().on_drag)
+                                     handlers().on_drag(wid, event);
                                  });
   if (!webview)
     return webview.error();
@@ -284,8 +257,8 @@ std::string MacDesktop::app_display_name() const {
 void MacDesktop::report_menu_item(const std::string& item_id) {
   // Posted, not called here: what the core does with it may replace this very menu.
   post_to_main([this, item_id] {
-    if (handlers_.on_menu_item)
-      handlers_.on_menu_item(item_id);
+    if (handlers().on_menu_item)
+      handlers().on_menu_item(item_id);
   });
 }
 
@@ -367,12 +340,12 @@ Result<RgbaImage> MacDesktop::decode_image(std::string_view encoded) const {
 }
 
 Result<void> MacDesktop::open_with_default(const std::string& target) {
-  return start_detached(default_launcher_command(target));
+  return desktop::start_detached(default_launcher_command(target));
 }
 
 Result<void> MacDesktop::open_with_application(const std::string& target,
                                                const std::string& application) {
-  return run_launcher(application_launcher_command(target, application));
+  return desktop::run_launcher(application_launcher_command(target, application));
 }
 
 Result<void> MacDesktop::reveal(const std::vector<std::string>& file_urls) {

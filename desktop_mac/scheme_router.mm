@@ -2,12 +2,10 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
-#include "base/guarded.hpp"
-#include "base/log.hpp"
+#include "desktop/scheme_responder.hpp"
 #include "desktop_mac/main_thread.h"
 #include "desktop_mac/strings.h"
 
@@ -54,36 +52,11 @@ void finish(const std::shared_ptr<Task>& task, std::optional<desktop::SchemeResp
   [t didFinish];
 }
 
-// The answer that has not been given yet. The responder may run on any thread; whatever it is
-// given goes to the main thread. Dropped unanswered, it still ends the task, so the page does
-// not wait for ever.
-struct Pending {
-  explicit Pending(std::shared_ptr<Task> t) : task(std::move(t)) {}
-  ~Pending() {
-    if (task) {
-      log::warn("a scheme request was dropped without an answer");
-      post_job([task = std::move(task)] { finish(task, std::nullopt); });
-    }
-  }
-  std::mutex mutex;
-  std::shared_ptr<Task> task;
-};
-
-desktop::Responder make_responder(std::shared_ptr<Task> task) {
-  auto pending = std::make_shared<Pending>(std::move(task));
-  return [pending](desktop::SchemeResponse response) {
-    std::shared_ptr<Task> taken;
-    {
-      std::lock_guard lock(pending->mutex);
-      taken = std::move(pending->task);
-    }
-    if (!taken) {
-      log::warn("a scheme request was answered twice; the second answer is dropped");
-      return;
-    }
-    post_job([taken = std::move(taken), response = std::move(response)]() mutable {
-      finish(taken, std::move(response));
-    });
+// How the shared responder (desktop/scheme_responder.hpp) finishes this task, from whatever
+// thread answers: whatever it is given goes to the main thread.
+desktop::FinishRequest finish_of(std::shared_ptr<Task> task) {
+  return [task = std::move(task)](std::optional<desktop::SchemeResponse> answer) {
+    post_job([task, answer = std::move(answer)]() mutable { finish(task, std::move(answer)); });
   };
 }
 
@@ -149,11 +122,8 @@ using namespace vantorel;
   }
   _open[(__bridge const void*)urlSchemeTask] = task;
   desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _label, _endpoint);
-  desktop::Responder respond = mac::make_responder(task);
   auto handler = _endpoint.handler;
-  if (!guarded("a scheme handler", [&] { handler(_label, std::move(request), respond); })) {
-    respond(desktop::SchemeResponse{500, {}, "The shell could not answer this request"});
-  }
+  desktop::deliver_scheme_request(handler, _label, std::move(request), mac::finish_of(task));
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {

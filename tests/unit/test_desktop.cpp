@@ -6,7 +6,7 @@ namespace vantorel::testing {
 
 using desktop::WindowId;
 
-TestDesktop::TestDesktop() : main_thread_(std::this_thread::get_id()) {
+TestDesktop::TestDesktop() {
   desktop::Monitor left;
   left.name = "DP-1";
   left.area = {{0, 0}, {1920, 1080}};
@@ -40,19 +40,28 @@ std::vector<std::string> TestDesktop::calls_starting(const std::string& prefix) 
 }
 
 const desktop::WebviewOptions* TestDesktop::webview(WindowId window) const {
-  const auto it = webviews_.find(window);
-  return it == webviews_.end() ? nullptr : &it->second;
+  const Window* found = windows_.find(window);
+  return found != nullptr && found->webview_options ? &*found->webview_options : nullptr;
+}
+
+desktop::WebviewOptions& TestDesktop::webview_at(WindowId window) {
+  auto found = windows_.find_webview(window);
+  if (!found)
+    throw std::out_of_range("the window has no web view");
+  return **found;
 }
 
 const desktop::WindowOptions* TestDesktop::window(WindowId window) const {
-  const auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second;
+  const Window* found = windows_.find(window);
+  return found != nullptr ? &found->options : nullptr;
 }
 
 std::vector<WindowId> TestDesktop::windows() const {
   std::vector<WindowId> ids;
-  for (const auto& [id, options] : windows_)
-    ids.push_back(id);
+  for (const auto& [id, window] : windows_.all()) {
+    if (!window->destroyed())
+      ids.push_back(id);
+  }
   return ids;
 }
 
@@ -62,46 +71,46 @@ void TestDesktop::then(std::function<void()> step) {
 }
 
 void TestDesktop::click_close(WindowId window) {
-  if (!windows_.contains(window))
+  if (windows_.find(window) == nullptr)
     throw std::logic_error("no such window to close");
-  if (handlers_.on_close_requested(window))
+  if (handlers().on_close_requested(window))
     destroy_window(window);
 }
 
 void TestDesktop::report_destroyed(WindowId window) {
-  handlers_.on_destroyed(window);
+  handlers().on_destroyed(window);
 }
 void TestDesktop::terminate() {
-  handlers_.on_terminate();
+  handlers().on_terminate();
 }
 void TestDesktop::reopen(bool has_visible_windows) {
-  handlers_.on_reopen(has_visible_windows);
+  handlers().on_reopen(has_visible_windows);
 }
 void TestDesktop::choose_menu_item(const std::string& item_id) {
-  handlers_.on_menu_item(item_id);
+  handlers().on_menu_item(item_id);
 }
 void TestDesktop::drag(WindowId window, const desktop::DragEvent& event) {
-  handlers_.on_drag(window, event);
+  handlers().on_drag(window, event);
 }
 
 void TestDesktop::page_load(WindowId window, desktop::PageLoadEvent event, const std::string& url) {
-  webviews_.at(window).hooks.on_page_load(event, url);
+  webview_at(window).hooks.on_page_load(event, url);
 }
 
 desktop::NavigationDecision TestDesktop::navigate(WindowId window, const std::string& url) {
-  return webviews_.at(window).hooks.on_navigation(url);
+  return webview_at(window).hooks.on_navigation(url);
 }
 
 void TestDesktop::end_web_process(WindowId window) {
-  webviews_.at(window).hooks.on_web_process_terminated();
+  webview_at(window).hooks.on_web_process_terminated();
 }
 
 void TestDesktop::fail_load(WindowId window, const std::string& url, const std::string& message) {
-  webviews_.at(window).hooks.on_load_failed(url, message);
+  webview_at(window).hooks.on_load_failed(url, message);
 }
 
 void TestDesktop::network_available() {
-  handlers_.on_network_available();
+  handlers().on_network_available();
 }
 
 void TestDesktop::run_delayed() {
@@ -129,58 +138,65 @@ void TestDesktop::run_posted() {
     job();
 }
 
+void TestDesktop::queue(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(contract_.gated(std::move(job)));
+}
+
 bool TestDesktop::on_main_thread() const {
-  return std::this_thread::get_id() == main_thread_;
+  return contract_.on_main_thread();
 }
 
 void TestDesktop::post_to_main(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   calls_.push_back("post_to_main");
-  jobs_.push_back(std::move(job));
+  jobs_.push_back(contract_.gated(std::move(job)));
 }
 
 void TestDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
   record("post_to_main_after " + std::to_string(delay.count()));
-  delayed_.push_back(std::move(job));
+  delayed_.push_back(contract_.gated(std::move(job)));
 }
 
 int TestDesktop::run_loop(desktop::LoopHandlers handlers) {
   record("run_loop");
-  handlers_ = std::move(handlers);
-  quit_code_.reset();
-  handlers_.on_ready();
-  int code = kIdleCode;
-  while (!quit_code_) {
+  if (!contract_.begin(std::move(handlers))) {
+    let_go_of_the_core();
+    return contract_.exit_code();
+  }
+  contract_.handlers().on_ready();
+  while (!contract_.quit_code()) {
     auto job = next_job();
     if (!job)
       break;
     job();
   }
-  if (quit_code_)
-    code = *quit_code_;
+  contract_.end();
+  const int code = contract_.quit_code() ? contract_.exit_code() : kIdleCode;
   let_go_of_the_core();
   return code;
 }
 
 // The lifetime contract: once the loop has ended, nothing the core handed over is called.
 void TestDesktop::let_go_of_the_core() {
-  handlers_ = {};
+  contract_.let_go();
   {
     std::lock_guard lock(mutex_);
     jobs_.clear();
   }
   delayed_.clear();
-  for (auto& [id, webview] : webviews_) {
-    webview.hooks = {};
-    webview.scheme_handlers.clear();
+  for (const auto& [id, window] : windows_.all()) {
+    if (desktop::WebviewOptions* webview = window->webview()) {
+      webview->hooks = {};
+      webview->scheme_handlers.clear();
+    }
   }
 }
 
 void TestDesktop::quit(int code) {
   record("quit " + std::to_string(code));
   // The first code stands, as a real loop stops at the first request.
-  if (!quit_code_)
-    quit_code_ = code;
+  contract_.quit(code);
 }
 
 std::optional<desktop::MonitorInfo> TestDesktop::primary_monitor() const {
@@ -191,8 +207,9 @@ Result<WindowId> TestDesktop::create_window(const desktop::WindowOptions& option
   record("create_window " + options.settings.label);
   if (fail_create_window)
     return fail(*fail_create_window);
-  const WindowId id = next_window_++;
-  windows_.emplace(id, options);
+  const WindowId id = windows_.add([&](WindowId) {
+    return std::make_unique<Window>(Window{options, {}, false});
+  });
   const WindowSettings& s = options.settings;
   desktop::WindowState state;
   state.title = s.title;
@@ -223,22 +240,32 @@ void TestDesktop::request_close(WindowId window) {
 
 void TestDesktop::destroy_window(WindowId window) {
   record("destroy_window " + std::to_string(window));
-  windows_.erase(window);
-  webviews_.erase(window);
+  Window* found = windows_.find(window);
+  if (found != nullptr) {
+    // What the core gave the window's web view goes at once; the window itself later, as on a
+    // real desktop, whose window reports its end from inside its own destruction.
+    found->gone = true;
+    found->webview_options.reset();
+  }
   window_states.erase(window);
-  if (handlers_.on_destroyed)
-    handlers_.on_destroyed(window);
+  if (handlers().on_destroyed)
+    handlers().on_destroyed(window);
+  if (found != nullptr)
+    windows_.release_later(window);
 }
 
 bool TestDesktop::is_window_visible(WindowId window) const {
-  return windows_.contains(window);
+  return windows_.find(window) != nullptr;
 }
 
 Result<void> TestDesktop::create_webview(WindowId window, desktop::WebviewOptions options) {
   record("create_webview " + std::to_string(window) + " " + options.label);
   if (fail_create_webview)
     return fail(*fail_create_webview);
-  webviews_.insert_or_assign(window, std::move(options));
+  Window* found = windows_.find(window);
+  if (found == nullptr)
+    return fail("the window of the web view does not exist");
+  found->webview_options = std::move(options);
   return {};
 }
 
@@ -274,7 +301,7 @@ void TestDesktop::toggle_maximized(WindowId window) {
 
 Result<void> TestDesktop::start_move_drag(WindowId window) {
   record("start_move_drag " + std::to_string(window));
-  if (!windows_.contains(window))
+  if (windows_.find(window) == nullptr)
     return fail("the window does not exist");
   if (!scripted_cursor)
     return fail("there is no pointer to move the window with");
@@ -283,14 +310,14 @@ Result<void> TestDesktop::start_move_drag(WindowId window) {
 
 std::optional<desktop::PixelRect> TestDesktop::webview_bounds(WindowId window) const {
   const auto state = window_states.find(window);
-  if (!webviews_.contains(window) || state == window_states.end())
+  if (webview(window) == nullptr || state == window_states.end())
     return std::nullopt;
   return desktop::PixelRect{{0, 0}, state->second.inner_size};
 }
 
 Result<void> TestDesktop::toggle_inspector(WindowId window) {
   record("toggle_inspector " + std::to_string(window));
-  if (!webviews_.contains(window))
+  if (webview(window) == nullptr)
     return fail("the window has no web view");
   if (!inspectors_open.erase(window))
     inspectors_open.insert(window);
@@ -299,14 +326,14 @@ Result<void> TestDesktop::toggle_inspector(WindowId window) {
 
 Result<void> TestDesktop::print(WindowId window) {
   record("print " + std::to_string(window));
-  if (!webviews_.contains(window))
+  if (webview(window) == nullptr)
     return fail("the window has no web view");
   return {};
 }
 
 Result<void> TestDesktop::set_zoom(WindowId window, double zoom) {
   record("set_zoom " + std::to_string(window));
-  if (!webviews_.contains(window))
+  if (webview(window) == nullptr)
     return fail("the window has no web view");
   zooms[window] = zoom;
   return {};
@@ -326,7 +353,7 @@ Result<void> TestDesktop::set_app_menu(const Menu* menu) {
 
 Result<void> TestDesktop::set_window_menu(WindowId window, const Menu* menu) {
   record("set_window_menu " + std::to_string(window) + " " + (menu != nullptr ? menu->id : "none"));
-  if (!windows_.contains(window))
+  if (windows_.find(window) == nullptr)
     return fail("failed to find window");
   if (menu != nullptr) {
     window_menus_[window] = *menu;
@@ -339,7 +366,7 @@ Result<void> TestDesktop::set_window_menu(WindowId window, const Menu* menu) {
 Result<void> TestDesktop::popup_menu(WindowId window, const Menu& menu,
                                      std::optional<Position> at) {
   record("popup_menu " + std::to_string(window) + " " + menu.id);
-  if (!windows_.contains(window))
+  if (windows_.find(window) == nullptr)
     return fail("failed to find window");
   popups_.emplace_back(menu, at);
   return {};

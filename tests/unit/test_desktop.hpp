@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "desktop/desktop.hpp"
+#include "desktop/lifetime_contract.hpp"
+#include "desktop/window_table.hpp"
 
 namespace vantorel::testing {
 
@@ -130,21 +132,31 @@ class TestDesktop : public desktop::Desktop {
   Result<void> reveal(const std::vector<std::string>& file_urls) override;
 
  private:
+  // A window of this desktop: its options, and its web view's once it has one.
+  struct Window {
+    desktop::WindowOptions options;
+    std::optional<desktop::WebviewOptions> webview_options;
+    bool gone = false;
+    bool destroyed() const { return gone; }
+    desktop::WebviewOptions* webview() { return webview_options ? &*webview_options : nullptr; }
+  };
+
   void record(std::string call);
   std::function<void()> next_job();
-
-  std::thread::id main_thread_;
+  // Queues a job of the desktop's own, which is not recorded as a call.
+  void queue(std::function<void()> job);
+  // The web view of the window; throws when there is none.
+  desktop::WebviewOptions& webview_at(desktop::WindowId window);
+  const desktop::LoopHandlers& handlers() const { return contract_.handlers(); }
   void let_go_of_the_core();
 
+  desktop::LifetimeContract contract_;
   mutable std::mutex mutex_;  // guards calls_ and jobs_, which other threads may touch
   std::vector<std::string> calls_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::function<void()>> delayed_;
-  desktop::LoopHandlers handlers_;
-  std::optional<int> quit_code_;
-  desktop::WindowId next_window_ = 1;
-  std::map<desktop::WindowId, desktop::WindowOptions> windows_;
-  std::map<desktop::WindowId, desktop::WebviewOptions> webviews_;
+  desktop::WindowTable<Window> windows_{
+      [this](std::function<void()> job) { queue(std::move(job)); }};
   std::optional<Menu> app_menu_;
   std::map<desktop::WindowId, Menu> window_menus_;
   std::vector<std::pair<Menu, std::optional<Position>>> popups_;
