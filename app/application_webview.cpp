@@ -43,7 +43,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
   options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
-  options.hooks.on_message = [this, label](const desktop::ChannelMessage& message) {
+  options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {
     endpoint_.on_posted_message(label, message);
   };
   options.hooks.on_document = [this, label](const std::string& url, desktop::DocumentId document) {

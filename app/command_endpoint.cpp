@@ -82,7 +82,7 @@ void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::Sche
 }
 
 void CommandEndpoint::on_posted_message(const std::string& label,
-                                        const desktop::ChannelMessage& message) {
+                                        const desktop::PostedMessage& message) {
   const auto webview = windows_.find_webview(label);
   if (!webview)
     return;  // the web view is gone: the message is dropped

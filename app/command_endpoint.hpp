@@ -32,7 +32,7 @@ class CommandEndpoint {
   desktop::SchemeEndpoint ipc_scheme();
 
   // What a page posted on the web view's message channel. Main thread only.
-  void on_posted_message(const std::string& webview_label, const desktop::ChannelMessage& message);
+  void on_posted_message(const std::string& webview_label, const desktop::PostedMessage& message);
 
  private:
   // A body costs what reading and holding it costs, so only a request that can be admitted has

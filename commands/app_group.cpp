@@ -23,7 +23,7 @@ struct AppListener {
   std::string event;
   std::uint32_t channel = 0;
   std::string webview_label;
-  desktop::DocumentId document = 0;
+  desktop::DocumentId document;
   std::uint64_t next_index = 0;  // of the next message on the channel
 };
 

@@ -11,7 +11,7 @@ namespace vantorel {
 
 struct TargetWindow {
   std::string label;
-  desktop::WindowId id = 0;
+  desktop::WindowId id;
 };
 
 Result<TargetWindow> target_window(CommandContext& shell, const CommandCall& call,

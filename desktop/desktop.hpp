@@ -22,7 +22,16 @@
 
 namespace vantorel::desktop {
 
-using WindowId = std::uint64_t;
+// A number that names one thing of one kind. Window and document numbers are both counters;
+// as types of their own, one cannot be passed where the other is meant.
+template <class Kind>
+struct Id {
+  std::uint64_t value = 0;
+  auto operator<=>(const Id&) const = default;
+};
+
+// A window of the desktop. Numbers are never reused for another window.
+using WindowId = Id<struct WindowKind>;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -73,12 +82,13 @@ struct SchemeEndpoint {
 
 // One document a web view showed: scripts for it run only while it is on show. Numbers are
 // never reused for another document.
-using DocumentId = std::uint64_t;
+using DocumentId = Id<struct DocumentKind>;
 
-// A text a page posted on the message channel.
-struct ChannelMessage {
-  std::string url;          // of the document that posted, read when it posted
-  DocumentId document = 0;  // that document
+// A text a page posted on the web view's message channel (window.ipc.postMessage). Not to be
+// confused with a page's channels (ChannelMessage), which carry what commands stream to a page.
+struct PostedMessage {
+  std::string url;      // of the document that posted, read when it posted
+  DocumentId document;  // that document
   std::string text;
 };
 
@@ -171,7 +181,7 @@ struct SiteDataDirectories {
 struct WebviewHooks {
   // What pages post on the message channel (window.ipc.postMessage, which the web view gives
   // every top-level document). Without this hook what pages post is dropped.
-  std::function<void(const ChannelMessage&)> on_message;
+  std::function<void(const PostedMessage&)> on_posted_message;
   // A new top-level document begins (before its own scripts run): its URL and number.
   std::function<void(const std::string& url, DocumentId document)> on_document;
   std::function<NavigationDecision(const std::string& url)> on_navigation;

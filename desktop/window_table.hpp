@@ -6,6 +6,7 @@
 // The window type answers destroyed() and webview() (a pointer, null while it has none).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ class WindowTable {
   // Adds the window that make(id) makes for the next id, and returns the id.
   template <class Make>
   WindowId add(Make&& make) {
-    const WindowId id = next_id_++;
+    const WindowId id{next_number_++};
     windows_.insert_or_assign(id, std::forward<Make>(make)(id));
     return id;
   }
@@ -68,7 +69,7 @@ class WindowTable {
 
  private:
   Post post_;
-  WindowId next_id_ = 1;
+  std::uint64_t next_number_ = 1;
   std::map<WindowId, std::unique_ptr<Window>> windows_;
 };
 

@@ -284,7 +284,7 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
       guint64 document = 0;
       g_variant_get(parameters, "(&st)", &url, &document);
       if (self->options_.hooks.on_document)
-        self->options_.hooks.on_document(url, document);
+        self->options_.hooks.on_document(url, desktop::DocumentId{document});
     });
     return TRUE;
   }
@@ -300,15 +300,15 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     guint64 document = 0;
     const char* text = nullptr;
     g_variant_get(parameters, "(&st&s)", &url, &document, &text);
-    if (self->options_.hooks.on_message)
-      self->options_.hooks.on_message(desktop::ChannelMessage{url, document, text});
+    if (self->options_.hooks.on_posted_message)
+      self->options_.hooks.on_posted_message(desktop::PostedMessage{url, document, text});
   });
   return TRUE;
 }
 
 void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
   GVariant* parameters = g_variant_new(channel_protocol::kEvaluateFormat,
-                                       static_cast<guint64>(document), script.c_str());
+                                       static_cast<guint64>(document.value), script.c_str());
   // The message is floating; sending takes it.
   webkit_web_view_send_message_to_page(
       view_.get(), webkit_user_message_new(channel_protocol::kEvaluate, parameters), nullptr,

@@ -6,6 +6,7 @@
 #import <AppKit/AppKit.h>
 #import <WebKit/WebKit.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +66,8 @@ class Webview {
   std::string committed_url_;
   // The document on show as the channel named it: its token and the number the core knows.
   std::string document_token_;
-  desktop::DocumentId document_ = 0;
-  desktop::DocumentId next_document_ = 1;
+  desktop::DocumentId document_;
+  std::uint64_t next_document_ = 1;
 };
 
 }  // namespace vantorel::mac

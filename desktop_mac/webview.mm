@@ -106,7 +106,7 @@ Result<std::unique_ptr<Webview>> Webview::create(
   self->scheme_handlers_ = handlers;
 
   Webview* raw = self.get();
-  if (o.hooks.on_message || o.hooks.on_document) {
+  if (o.hooks.on_posted_message || o.hooks.on_document) {
     self->channel_ = [[VantorelChannel alloc] init];
     self->channel_.owner = raw;
     [configuration.userContentController addScriptMessageHandler:self->channel_
@@ -171,7 +171,7 @@ void Webview::evaluate_script(const std::string& script) {
 void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
   // The token check runs in the page as well: the view may have moved on to a new document
   // whose "begins" has not reached the shell yet.
-  if (document == 0 || document != document_)
+  if (document == desktop::DocumentId{} || document != document_)
     return;
   [view_ evaluateJavaScript:ns_string(channel::in_document(document_token_, script))
           completionHandler:nil];
@@ -226,7 +226,7 @@ void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
   const std::string url = std_string(frame.request.URL.absoluteString);
   if ([kind isEqualToString:@(channel::kBegins)]) {
     document_token_ = std_string((NSString*)token);
-    document_ = next_document_++;
+    document_ = desktop::DocumentId{next_document_++};
     if (options_.hooks.on_document)
       options_.hooks.on_document(url, document_);
     return;
@@ -234,10 +234,11 @@ void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
   id text = body[@(channel::kTextKey)];
   // Only texts reach the shell, and only from the document on show.
   if (![kind isEqualToString:@(channel::kPosted)] || ![text isKindOfClass:[NSString class]] ||
-      std_string((NSString*)token) != document_token_ || !options_.hooks.on_message) {
+      std_string((NSString*)token) != document_token_ || !options_.hooks.on_posted_message) {
     return;
   }
-  options_.hooks.on_message(desktop::ChannelMessage{url, document_, std_string((NSString*)text)});
+  options_.hooks.on_posted_message(
+      desktop::PostedMessage{url, document_, std_string((NSString*)text)});
 }
 
 }  // namespace vantorel::mac

@@ -38,7 +38,7 @@ class ChannelDataQueue {
   struct Kept {
     ChannelMessage message;
     std::string webview_label;
-    desktop::DocumentId document = 0;
+    desktop::DocumentId document;
   };
 
   RandomSource random_;

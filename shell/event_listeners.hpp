@@ -44,13 +44,13 @@ struct PageListener {
   std::uint32_t id = 0;
   std::uint32_t handler = 0;  // the page's callback id
   std::string webview_label;
-  desktop::DocumentId document = 0;
+  desktop::DocumentId document;
 };
 
 // The listeners of one document that an emission reaches.
 struct EventDelivery {
   std::string webview_label;
-  desktop::DocumentId document = 0;
+  desktop::DocumentId document;
   std::vector<std::uint32_t> listener_ids;
 };
 

@@ -22,7 +22,7 @@ namespace vantorel {
 // The top-level document a web view shows.
 struct WebviewDocument {
   std::string url;
-  desktop::DocumentId id = 0;
+  desktop::DocumentId id;
 };
 
 class Webview {

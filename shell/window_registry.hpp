@@ -25,7 +25,7 @@ using MenuListener = std::function<void(const MenuEvent& event)>;
 
 struct WindowRecord {
   std::string label;
-  desktop::WindowId id = 0;
+  desktop::WindowId id;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   std::vector<std::shared_ptr<Webview>> webviews;
   std::vector<WindowListener> listeners;

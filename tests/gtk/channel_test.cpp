@@ -34,7 +34,7 @@ window.addEventListener('load', () => {
 struct Channel {
   ScopedGtkTest gtk;
   WebContexts contexts;
-  std::vector<desktop::ChannelMessage> received;
+  std::vector<desktop::PostedMessage> received;
   std::vector<std::pair<std::string, desktop::DocumentId>> documents;  // as they began
   std::unique_ptr<Webview> webview;
   GtkWidget* window = nullptr;
@@ -43,7 +43,7 @@ struct Channel {
     desktop::WebviewOptions options;
     options.label = "channel";
     options.url = "vantorel-page://localhost/first";
-    options.hooks.on_message = [this](const desktop::ChannelMessage& message) {
+    options.hooks.on_posted_message = [this](const desktop::PostedMessage& message) {
       received.push_back(message);
     };
     options.hooks.on_document = [this](const std::string& url, desktop::DocumentId document) {
@@ -103,7 +103,7 @@ TEST(MessageChannel, TopDocumentsGetAFrozenChannelThatNamesThemAndFramesGetNone)
   EXPECT_EQ(report.text, R"({"attributes":[false,false,false],"frozen":true,"replaced":"function",)"
                          R"("listed":false,"frame":"undefined"})");
   EXPECT_EQ(report.url, "vantorel-page://localhost/first");
-  EXPECT_NE(report.document, 0u);
+  EXPECT_NE(report.document, desktop::DocumentId{});
 }
 
 TEST(MessageChannel, AScriptForADocumentRunsThereAndNowhereOnceTheViewMovesOn) {

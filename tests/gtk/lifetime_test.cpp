@@ -29,7 +29,7 @@ TEST(Lifetime, AWindowAndItsWebViewAreFinalisedWhenTheWindowIsDestroyed) {
   desktop::WebviewOptions webview_options;
   webview_options.label = "lifetime";
   webview_options.url = "about:blank";
-  webview_options.hooks.on_message = [](const desktop::ChannelMessage&) {};
+  webview_options.hooks.on_posted_message = [](const desktop::PostedMessage&) {};
   ASSERT_TRUE(desktop.create_webview(*id, std::move(webview_options)).ok());
   gtk.spin_idle();
 

@@ -141,7 +141,9 @@ TEST(PageMenus, APopUpShowsOverTheWebViewAndAWindowMayHaveItsOwnMenu) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(gtk.spin_until([&] { return gtk_widget_get_mapped(window); }));
 
-    EXPECT_EQ(desktop.popup_menu(99, one_item_menu("x", "X"), std::nullopt).error().message,
+    EXPECT_EQ(desktop.popup_menu(desktop::WindowId{99}, one_item_menu("x", "X"), std::nullopt)
+                  .error()
+                  .message,
               "failed to find webview");
     ASSERT_TRUE(desktop.popup_menu(*id, one_item_menu("first", "First"), Position{5, 5}).ok());
     ASSERT_TRUE(gtk.spin_until([] { return shown_popup_item("First") != nullptr; }));
@@ -162,7 +164,7 @@ TEST(PageMenus, APopUpShowsOverTheWebViewAndAWindowMayHaveItsOwnMenu) {
     EXPECT_EQ(title_bar_menu_label(window), "Tools");
     ASSERT_TRUE(desktop.set_window_menu(*id, nullptr).ok());
     EXPECT_EQ(title_bar_menu_label(window), "Edit");
-    EXPECT_FALSE(desktop.set_window_menu(99, &own).ok());
+    EXPECT_FALSE(desktop.set_window_menu(desktop::WindowId{99}, &own).ok());
     desktop.quit(0);
   };
   EXPECT_EQ(desktop.run_loop(std::move(handlers)), 0);

@@ -121,7 +121,9 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
   std::string message;
   options.label = "dialogs";
   options.url = "vantorel-page://localhost/";
-  options.hooks.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
+  options.hooks.on_posted_message = [&](const desktop::PostedMessage& posted) {
+    message = posted.text;
+  };
   options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };

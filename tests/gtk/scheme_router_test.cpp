@@ -78,7 +78,9 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
   desktop::WebviewOptions options;
   options.label = "router";
   options.url = "vantorel-read://localhost/";
-  options.hooks.on_message = [&](const desktop::ChannelMessage& posted) { message = posted.text; };
+  options.hooks.on_posted_message = [&](const desktop::PostedMessage& posted) {
+    message = posted.text;
+  };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-read",
       [&](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {

@@ -58,7 +58,9 @@ TEST(WebviewTools, ZoomInspectorAndPrintReachTheEngine) {
     g_timeout_add(50, cancel_print_dialog, &print_dialog_seen);
     EXPECT_TRUE(gtk.spin_until([&] { return print_dialog_seen; }));
 
-    for (auto failure : {desktop.set_zoom(99, 2), desktop.toggle_inspector(99), desktop.print(99)})
+    const desktop::WindowId none{99};
+    for (auto failure :
+         {desktop.set_zoom(none, 2), desktop.toggle_inspector(none), desktop.print(none)})
       EXPECT_EQ(failure.error().message, "failed to find webview");
     desktop.quit(0);
   };

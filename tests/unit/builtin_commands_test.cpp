@@ -264,7 +264,7 @@ desktop::WindowState scripted_state() {
 TEST(WindowCommands, AnswerFromTheWindowAndTheMonitors) {
   Commands c;
   c.run([&] {
-    c.shell.desktop.window_states[1] = scripted_state();
+    c.shell.desktop.window_states[1_window] = scripted_state();
     const json left = {
         {"name", "DP-1"},
         {"position", {{"x", 0}, {"y", 0}}},
@@ -335,7 +335,7 @@ TEST(WindowCommands, TheMaximiseToggleHoldsToTheWindowsAbilities) {
     EXPECT_EQ(c.call("window", "internal_toggle_maximize"), ok(nullptr));
     EXPECT_EQ(c.call("window", "is_maximized"), ok(false));
     for (auto ability : {&desktop::WindowState::resizable, &desktop::WindowState::maximizable}) {
-      auto& state = c.shell.desktop.window_states[1];
+      auto& state = c.shell.desktop.window_states[1_window];
       state.resizable = state.maximizable = true;
       state.*ability = false;
       EXPECT_EQ(c.call("window", "internal_toggle_maximize"), ok(nullptr));
@@ -370,7 +370,7 @@ TEST(RefusedCommands, WorkThroughTheirGroupsButNotThroughTheBridge) {
   });
   EXPECT_EQ(c.shell.desktop.calls_starting("start_move_drag").size(), 2u);
   EXPECT_EQ(c.shell.desktop.calls_starting("print"), std::vector<std::string>{"print 1"});
-  EXPECT_EQ(c.shell.desktop.zooms.at(1), 1.5);
+  EXPECT_EQ(c.shell.desktop.zooms.at(1_window), 1.5);
 }
 
 TEST(WebviewCommands, AnswerFromTheWebViewsAndToggleTheInspector) {
@@ -385,7 +385,7 @@ TEST(WebviewCommands, AnswerFromTheWebViewsAndToggleTheInspector) {
                         {"webview", "webview_size", {}, ok({{"width", 800}, {"height", 600}})},
                         {"webview", "internal_toggle_devtools", {}, ok(nullptr)},
                     });
-    EXPECT_TRUE(c.shell.desktop.inspectors_open.contains(1));
+    EXPECT_TRUE(c.shell.desktop.inspectors_open.contains(1_window));
     EXPECT_EQ(c.call("webview", "internal_toggle_devtools", {{"label", "main"}}), ok(nullptr));
     EXPECT_THAT(c.shell.desktop.inspectors_open, IsEmpty());
   });

@@ -38,7 +38,7 @@ struct Bridge {
     return c;
   }();
 
-  const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1); }
+  const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1_window); }
   std::string key() const { return shell.app->invoke_key(); }
 
   // Sends an ipc scheme request and returns what came back (none when nothing did), and whether
@@ -72,7 +72,7 @@ struct Bridge {
   }
   void post_on_channel(const std::string& url, desktop::DocumentId document,
                        const nlohmann::json& message) const {
-    webview().hooks.on_message({url, document, message.dump()});
+    webview().hooks.on_posted_message({url, document, message.dump()});
   }
   nlohmann::json channel_request(const std::string& cmd, nlohmann::json payload,
                                  const std::string& key) const {
@@ -181,40 +181,42 @@ TEST(IpcScheme, ABodyIsWeighedFromTheHeadBeforeItIsRead) {
 // guess; asked for by any other, it is not there, and it stays for its own.
 TEST(ChannelData, IsFoundOnlyByItsDocumentUnderItsUnguessableId) {
   ChannelDataQueue queue;
-  const auto first = queue.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7);
-  const auto second = queue.keep({ChannelMessage::Kind::Json, "[2]"}, "main", 7);
+  const auto first = queue.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7_document);
+  const auto second = queue.keep({ChannelMessage::Kind::Json, "[2]"}, "main", 7_document);
   ASSERT_TRUE(first && second);
   EXPECT_NE(*first, *second);
   EXPECT_EQ(first->size(), 32u);
   EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  EXPECT_FALSE(queue.take(*first, "main", 8));             // another document
-  EXPECT_FALSE(queue.take(*first, "other", 7));            // another web view
+  EXPECT_FALSE(queue.take(*first, "main", 8_document));    // another document
+  EXPECT_FALSE(queue.take(*first, "other", 7_document));   // another web view
   EXPECT_FALSE(queue.take(*first, "main", std::nullopt));  // a request of unknown document
-  EXPECT_FALSE(queue.take("1", "main", 7));                // a guess
-  const auto taken = queue.take(*first, "main", 7);
+  EXPECT_FALSE(queue.take("1", "main", 7_document));       // a guess
+  const auto taken = queue.take(*first, "main", 7_document);
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->data, "[1]");
-  EXPECT_FALSE(queue.take(*first, "main", 7));  // taken once
+  EXPECT_FALSE(queue.take(*first, "main", 7_document));  // taken once
 
   // What a document left behind goes when another is shown.
-  queue.forget_webview("main", 9);
-  EXPECT_FALSE(queue.take(*second, "main", 7));
+  queue.forget_webview("main", 9_document);
+  EXPECT_FALSE(queue.take(*second, "main", 7_document));
 
   // A random source that fails keeps nothing.
   ChannelDataQueue broken([](std::span<std::uint8_t>) -> Result<void> { return fail("no"); });
-  EXPECT_FALSE(broken.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7));
+  EXPECT_FALSE(broken.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7_document));
 }
 
 TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
   Bridge b;
   b.shell.desktop.then([&] {
-    b.webview().hooks.on_document(kLocalPage, 7);
-    b.post_on_channel(kLocalPage, 7, b.channel_request("open_url", {}, b.key()));
-    b.post_on_channel(kRemotePage, 8, b.channel_request("plugin:window|title", {}, b.key()));
-    b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:tray|new", {}, b.key()));
-    b.webview().hooks.on_message({kLocalPage, 7, "{not json"});
-    b.post_on_channel(kLocalPage, 7, b.channel_request("plugin:window|title", {}, "wrong"));
+    b.webview().hooks.on_document(kLocalPage, 7_document);
+    b.post_on_channel(kLocalPage, 7_document, b.channel_request("open_url", {}, b.key()));
+    b.post_on_channel(kRemotePage, 8_document,
+                      b.channel_request("plugin:window|title", {}, b.key()));
+    b.post_on_channel(kLocalPage, 7_document, b.channel_request("plugin:tray|new", {}, b.key()));
+    b.webview().hooks.on_posted_message({kLocalPage, 7, "{not json"});
+    b.post_on_channel(kLocalPage, 7_document,
+                      b.channel_request("plugin:window|title", {}, "wrong"));
     b.shell.desktop.terminate();
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
@@ -232,22 +234,22 @@ TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
 TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   Bridge b;
   b.shell.desktop.then([&] {
-    b.webview().hooks.on_document(kLocalPage, 7);
-    b.post_on_channel(kLocalPage, 7,
+    b.webview().hooks.on_document(kLocalPage, 7_document);
+    b.post_on_channel(kLocalPage, 7_document,
                       b.channel_request("plugin:event|listen",
                                         {{"event", std::string(kCloseRequestedEvent)},
                                          {"target", {{"kind", "Window"}, {"label", "main"}}},
                                          {"handler", 42}},
                                         b.key()));
-    b.post_on_channel(kLocalPage, 7,
+    b.post_on_channel(kLocalPage, 7_document,
                       b.channel_request("plugin:event|listen",
                                         {{"event", "bad name"}, {"handler", 43}}, b.key()));
   });
-  b.shell.desktop.then([&] { b.shell.desktop.click_close(1); });
+  b.shell.desktop.then([&] { b.shell.desktop.click_close(1_window); });
   b.shell.desktop.then([&] {
     // The page moves on: its listener goes, and the next close is not held.
-    b.webview().hooks.on_document(kLocalPage, 9);
-    b.shell.desktop.click_close(1);
+    b.webview().hooks.on_document(kLocalPage, 9_document);
+    b.shell.desktop.click_close(1_window);
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
 

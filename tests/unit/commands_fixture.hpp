@@ -61,7 +61,7 @@ struct Commands {
     return c;
   }();
 
-  const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1); }
+  const desktop::WebviewOptions& webview() const { return *shell.desktop.webview(1_window); }
 
   // The request of the shell's own page for "plugin:<group>|<command>" over the ipc scheme.
   desktop::SchemeRequest request(const std::string& group, const std::string& command,
@@ -119,7 +119,7 @@ struct Commands {
   // Runs the steps once the shell is ready and the shell's page is on show, then ends the run.
   void run(const std::function<void()>& steps) {
     shell.desktop.then([&] {
-      webview().hooks.on_document(kLocalPage, 7);
+      webview().hooks.on_document(kLocalPage, 7_document);
       steps();
       shell.desktop.terminate();
     });

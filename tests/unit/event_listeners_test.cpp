@@ -6,9 +6,12 @@
 
 #include <string>
 #include <vector>
+#include "tests/unit/id_literals.hpp"
 
 namespace vantorel {
 namespace {
+
+using testing::operator""_document;
 
 using Kind = EventTarget::Kind;
 
@@ -41,11 +44,11 @@ TEST(EventTargets, ReadAndWrittenAsJson) {
 
 TEST(EventListeners, AnEmissionReachesTheListenersItsTargetNamesGroupedByDocument) {
   EventListeners listeners;
-  const auto any = listeners.add("tick", {Kind::Any, ""}, 11, "main", 1);
-  const auto window = listeners.add("tick", {Kind::Window, "main"}, 12, "main", 1);
-  const auto other = listeners.add("tick", {Kind::Window, "other"}, 13, "main", 2);
-  const auto label = listeners.add("tick", {Kind::AnyLabel, "main"}, 14, "side", 3);
-  listeners.add("tock", {Kind::Any, ""}, 15, "main", 1);
+  const auto any = listeners.add("tick", {Kind::Any, ""}, 11, "main", 1_document);
+  const auto window = listeners.add("tick", {Kind::Window, "main"}, 12, "main", 1_document);
+  const auto other = listeners.add("tick", {Kind::Window, "other"}, 13, "main", 2_document);
+  const auto label = listeners.add("tick", {Kind::AnyLabel, "main"}, 14, "side", 3_document);
+  listeners.add("tock", {Kind::Any, ""}, 15, "main", 1_document);
 
   struct Case {
     const char* name;
@@ -69,21 +72,21 @@ TEST(EventListeners, AnEmissionReachesTheListenersItsTargetNamesGroupedByDocumen
 
 TEST(EventListeners, ListenersGoWithTheirDocumentAndOnlyTheirOwnerRemovesThem) {
   EventListeners listeners;
-  const auto first = listeners.add("tick", {Kind::Any, ""}, 1, "main", 100);
-  listeners.add("tick", {Kind::Any, ""}, 2, "main", 200);
-  listeners.add("tick", {Kind::Any, ""}, 3, "side", 300);
+  const auto first = listeners.add("tick", {Kind::Any, ""}, 1, "main", 100_document);
+  listeners.add("tick", {Kind::Any, ""}, 2, "main", 200_document);
+  listeners.add("tick", {Kind::Any, ""}, 3, "side", 300_document);
 
   // Another document, another event or another id removes nothing.
-  EXPECT_FALSE(listeners.remove("tick", first, "main", 200));
-  EXPECT_FALSE(listeners.remove("tock", first, "main", 100));
-  EXPECT_TRUE(listeners.remove("tick", first, "main", 100));
-  EXPECT_FALSE(listeners.remove("tick", first, "main", 100));
+  EXPECT_FALSE(listeners.remove("tick", first, "main", 200_document));
+  EXPECT_FALSE(listeners.remove("tock", first, "main", 100_document));
+  EXPECT_TRUE(listeners.remove("tick", first, "main", 100_document));
+  EXPECT_FALSE(listeners.remove("tick", first, "main", 100_document));
 
-  listeners.add("tick", {Kind::Any, ""}, 4, "main", 100);
-  listeners.forget_webview("main", 200);  // the view now shows document 200
+  listeners.add("tick", {Kind::Any, ""}, 4, "main", 100_document);
+  listeners.forget_webview("main", 200_document);  // the view now shows document 200
   auto deliveries = listeners.deliveries("tick", std::nullopt);
   ASSERT_EQ(deliveries.size(), 2u);
-  EXPECT_EQ(deliveries[0].document, 200u);
+  EXPECT_EQ(deliveries[0].document, 200_document);
   EXPECT_EQ(deliveries[1].webview_label, "side");
 }
 
@@ -101,7 +104,7 @@ TEST(EventListeners, OnlyAListenerForTheCloseRequestAimedAtTheWindowHoldsItsClos
   };
   for (const auto& c : cases) {
     EventListeners listeners;
-    listeners.add(c.event, c.target, 1, "main", 1);
+    listeners.add(c.event, c.target, 1, "main", 1_document);
     EXPECT_EQ(listeners.holds_close("main"), c.holds) << c.event << " " << c.target.label;
   }
 }

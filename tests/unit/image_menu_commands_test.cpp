@@ -218,7 +218,7 @@ TEST(MenuCommands, PopUpsAndWindowMenusGoToTheDesktop) {
   EXPECT_EQ(popups[0].first.id, "page");
   EXPECT_EQ(popups[0].second, (Position{10, 20.5}));
   EXPECT_EQ(popups[1].second, std::nullopt);
-  EXPECT_EQ(c.shell.desktop.window_menus().at(1).id, "page");
+  EXPECT_EQ(c.shell.desktop.window_menus().at(1_window).id, "page");
   EXPECT_EQ(c.shell.desktop.app_menu()->entries.size(), 6u);  // the shell's menu stayed
 }
 

@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 TEST(Lifecycle, ClosingTheOnlyWindowEndsTheProgramWithStatusZero) {
   ShellRun shell;
-  shell.desktop.then([&] { shell.desktop.click_close(1); });
+  shell.desktop.then([&] { shell.desktop.click_close(1_window); });
   EXPECT_EQ(shell.run(), 0);
 
   // The window's and web view's objects go with the window; the application's at clean-up.
@@ -36,7 +36,7 @@ TEST(Lifecycle, AGroupThatThrowsDoesNotStopTheSequence) {
     throw std::runtime_error("a hook that fails on every event");
   };
   config.groups.push_back(std::move(throwing));
-  shell.desktop.then([&] { shell.desktop.click_close(1); });
+  shell.desktop.then([&] { shell.desktop.click_close(1_window); });
   EXPECT_EQ(shell.run(std::move(config)), 0);
   // The recorder, before the throwing group, heard the whole sequence, and the program ended.
   EXPECT_THAT(shell.events(), ElementsAre("ready", "window main close-requested",
@@ -59,7 +59,7 @@ TEST(Lifecycle, NothingIsRaisedAfterTheExit) {
   shell.desktop.then([&] {
     shell.desktop.terminate();
     // The desktop tearing its windows down, and a second termination, raise nothing.
-    shell.desktop.destroy_window(1);
+    shell.desktop.destroy_window(1_window);
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(), 0);
@@ -79,13 +79,13 @@ TEST(Lifecycle, LoopEndedByTheDesktopStillDeliversExitAndCleanUp) {
 TEST(Lifecycle, HoldKeepsTheWindowAndPreventKeepsTheProgramRunning) {
   ShellRun shell;
   shell.close_answer = CloseAnswer::Hold;
-  shell.desktop.then([&] { shell.desktop.click_close(1); });
+  shell.desktop.then([&] { shell.desktop.click_close(1_window); });
   shell.desktop.then([&] {
-    EXPECT_THAT(shell.desktop.windows(), ElementsAre(1u));
+    EXPECT_THAT(shell.desktop.windows(), ElementsAre(1_window));
     EXPECT_EQ(shell.app->window_labels(), std::vector<std::string>{"main"});
     shell.close_answer = CloseAnswer::Close;
     shell.exit_answer = ExitAnswer::Prevent;
-    shell.desktop.click_close(1);
+    shell.desktop.click_close(1_window);
   });
   shell.desktop.then([&] { EXPECT_THAT(shell.app->window_labels(), IsEmpty()); });
   // Prevented, the loop would wait for ever; the test desktop reports its queue running dry.
@@ -110,7 +110,7 @@ TEST(Lifecycle, FirstAnswerToACloseRequestWins) {
   };
   config.groups.push_back(std::move(closer));
   shell.close_answer = CloseAnswer::Hold;  // the recorder stands first and answers first
-  shell.desktop.then([&] { shell.desktop.click_close(1); });
+  shell.desktop.then([&] { shell.desktop.click_close(1_window); });
   EXPECT_EQ(shell.run(std::move(config)), TestDesktop::kIdleCode);
   EXPECT_THAT(shell.desktop.calls_starting("destroy_window"), IsEmpty());
 }
@@ -121,7 +121,7 @@ TEST(Lifecycle, WindowListenersHearTheCloseRequestFirstAndTheDestructionLast) {
     shell.app->listen_window("main", [&](const WindowEvent& event) {
       shell.journal->push_back("listener " + describe(event));
     });
-    shell.desktop.click_close(1);
+    shell.desktop.click_close(1_window);
   });
   EXPECT_EQ(shell.run(), 0);
   EXPECT_THAT(
@@ -133,7 +133,7 @@ TEST(Lifecycle, WindowListenersHearTheCloseRequestFirstAndTheDestructionLast) {
 TEST(Lifecycle, DestructionOfAnUnknownWindowRaisesNothing) {
   ShellRun shell;
   shell.desktop.then([&] {
-    shell.desktop.report_destroyed(42);
+    shell.desktop.report_destroyed(42_window);
     EXPECT_THAT(*shell.journal, ElementsAre("ready"));
     EXPECT_THAT(shell.desktop.calls_starting("quit"), IsEmpty());
     shell.desktop.terminate();
@@ -144,10 +144,10 @@ TEST(Lifecycle, DestructionOfAnUnknownWindowRaisesNothing) {
 TEST(Lifecycle, OnlyTheLastOfSeveralWindowsRaisesTheExitRequest) {
   ShellRun shell;
   shell.windows = {test_window("main"), test_window("second")};
-  shell.desktop.then([&] { shell.desktop.click_close(2); });
+  shell.desktop.then([&] { shell.desktop.click_close(2_window); });
   shell.desktop.then([&] {
     EXPECT_THAT(shell.desktop.calls_starting("quit"), IsEmpty());
-    shell.desktop.click_close(1);
+    shell.desktop.click_close(1_window);
   });
   EXPECT_EQ(shell.run(), 0);
   int exit_requests = 0;
@@ -201,7 +201,7 @@ TEST(Lifecycle, DragsBecomeWindowEvents) {
       if (const auto* d = std::get_if<window_event::DragDrop>(&event.kind))
         paths = d->drag.paths;
     });
-    shell.desktop.drag(1, {desktop::DragKind::Drop, {"/tmp/a.txt"}, {3, 4}});
+    shell.desktop.drag(1_window, {desktop::DragKind::Drop, {"/tmp/a.txt"}, {3, 4}});
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(), 0);

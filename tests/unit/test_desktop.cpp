@@ -234,12 +234,12 @@ Result<WindowId> TestDesktop::create_window(const desktop::WindowOptions& option
 }
 
 void TestDesktop::request_close(WindowId window) {
-  record("request_close " + std::to_string(window));
+  record("request_close " + std::to_string(window.value));
   click_close(window);
 }
 
 void TestDesktop::destroy_window(WindowId window) {
-  record("destroy_window " + std::to_string(window));
+  record("destroy_window " + std::to_string(window.value));
   Window* found = windows_.find(window);
   if (found != nullptr) {
     // What the core gave the window's web view goes at once; the window itself later, as on a
@@ -259,7 +259,7 @@ bool TestDesktop::is_window_visible(WindowId window) const {
 }
 
 Result<void> TestDesktop::create_webview(WindowId window, desktop::WebviewOptions options) {
-  record("create_webview " + std::to_string(window) + " " + options.label);
+  record("create_webview " + std::to_string(window.value) + " " + options.label);
   if (fail_create_webview)
     return fail(*fail_create_webview);
   Window* found = windows_.find(window);
@@ -271,16 +271,16 @@ Result<void> TestDesktop::create_webview(WindowId window, desktop::WebviewOption
 
 void TestDesktop::evaluate_in_document(WindowId window, desktop::DocumentId document,
                                        const std::string& script) {
-  record("evaluate_in_document " + std::to_string(window) + " " + std::to_string(document) + " " +
-         script);
+  record("evaluate_in_document " + std::to_string(window.value) + " " +
+         std::to_string(document.value) + " " + script);
 }
 
 void TestDesktop::evaluate_script(WindowId window, const std::string& script) {
-  record("evaluate_script " + std::to_string(window) + " " + script);
+  record("evaluate_script " + std::to_string(window.value) + " " + script);
 }
 
 Result<void> TestDesktop::reload(WindowId window) {
-  record("reload " + std::to_string(window));
+  record("reload " + std::to_string(window.value));
   if (fail_reload)
     return fail(*fail_reload);
   return {};
@@ -294,13 +294,13 @@ std::optional<desktop::WindowState> TestDesktop::window_state(WindowId window) c
 }
 
 void TestDesktop::toggle_maximized(WindowId window) {
-  record("toggle_maximized " + std::to_string(window));
+  record("toggle_maximized " + std::to_string(window.value));
   if (auto it = window_states.find(window); it != window_states.end())
     it->second.maximized = !it->second.maximized;
 }
 
 Result<void> TestDesktop::start_move_drag(WindowId window) {
-  record("start_move_drag " + std::to_string(window));
+  record("start_move_drag " + std::to_string(window.value));
   if (windows_.find(window) == nullptr)
     return fail("the window does not exist");
   if (!scripted_cursor)
@@ -316,7 +316,7 @@ std::optional<desktop::PixelRect> TestDesktop::webview_bounds(WindowId window) c
 }
 
 Result<void> TestDesktop::toggle_inspector(WindowId window) {
-  record("toggle_inspector " + std::to_string(window));
+  record("toggle_inspector " + std::to_string(window.value));
   if (webview(window) == nullptr)
     return fail("the window has no web view");
   if (!inspectors_open.erase(window))
@@ -325,14 +325,14 @@ Result<void> TestDesktop::toggle_inspector(WindowId window) {
 }
 
 Result<void> TestDesktop::print(WindowId window) {
-  record("print " + std::to_string(window));
+  record("print " + std::to_string(window.value));
   if (webview(window) == nullptr)
     return fail("the window has no web view");
   return {};
 }
 
 Result<void> TestDesktop::set_zoom(WindowId window, double zoom) {
-  record("set_zoom " + std::to_string(window));
+  record("set_zoom " + std::to_string(window.value));
   if (webview(window) == nullptr)
     return fail("the window has no web view");
   zooms[window] = zoom;
@@ -352,7 +352,8 @@ Result<void> TestDesktop::set_app_menu(const Menu* menu) {
 }
 
 Result<void> TestDesktop::set_window_menu(WindowId window, const Menu* menu) {
-  record("set_window_menu " + std::to_string(window) + " " + (menu != nullptr ? menu->id : "none"));
+  record("set_window_menu " + std::to_string(window.value) + " " +
+         (menu != nullptr ? menu->id : "none"));
   if (windows_.find(window) == nullptr)
     return fail("failed to find window");
   if (menu != nullptr) {
@@ -365,7 +366,7 @@ Result<void> TestDesktop::set_window_menu(WindowId window, const Menu* menu) {
 
 Result<void> TestDesktop::popup_menu(WindowId window, const Menu& menu,
                                      std::optional<Position> at) {
-  record("popup_menu " + std::to_string(window) + " " + menu.id);
+  record("popup_menu " + std::to_string(window.value) + " " + menu.id);
   if (windows_.find(window) == nullptr)
     return fail("failed to find window");
   popups_.emplace_back(menu, at);

@@ -20,6 +20,7 @@
 #include "desktop/desktop.hpp"
 #include "desktop/lifetime_contract.hpp"
 #include "desktop/window_table.hpp"
+#include "tests/unit/id_literals.hpp"
 
 namespace vantorel::testing {
 

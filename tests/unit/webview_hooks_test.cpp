@@ -36,7 +36,7 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   shell.desktop.then([&] {
     // While the loop runs the web view has the app scheme's handler and the bridge's; afterwards
     // the desktop has let go of them.
-    const auto* options = shell.desktop.webview(1);
+    const auto* options = shell.desktop.webview(1_window);
     ASSERT_NE(options, nullptr);
     ASSERT_EQ(options->scheme_handlers.size(), 2u);
     EXPECT_EQ(options->scheme_handlers[0].scheme, kAppScheme);
@@ -51,7 +51,7 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   EXPECT_THAT(shell.desktop.calls_starting("create_"),
               ElementsAre("create_window main", "create_webview 1 main", "create_window third",
                           "create_webview 2 third"));
-  const auto* options = shell.desktop.webview(1);
+  const auto* options = shell.desktop.webview(1_window);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->url, "http://127.0.0.1:9/login");
   // The bridge's scripts, rendered for this window, then the groups' scripts, each wrapped; all
@@ -66,7 +66,7 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
   EXPECT_TRUE(options->scheme_handlers.empty());
   // Placement comes from the window settings (800 x 600, centred) and the desktop's primary
   // monitor (1920 x 1080).
-  const desktop::WindowOptions* window = shell.desktop.window(1);
+  const desktop::WindowOptions* window = shell.desktop.window(1_window);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->settings.label, "main");
   EXPECT_EQ(window->position, (Position{560, 240}));
@@ -113,14 +113,14 @@ TEST(WindowsAtReady, WebAutomationIsAskedForOnlyByExactlyTrueAndReachesEveryWebV
     config.web_automation = asked;
     shell.desktop.then([&] { shell.desktop.terminate(); });
     EXPECT_EQ(shell.run(std::move(config)), 0);
-    EXPECT_EQ(shell.desktop.webview(1)->web_automation, asked);
+    EXPECT_EQ(shell.desktop.webview(1_window)->web_automation, asked);
   }
 }
 
 TEST(PageRequests, TheWebViewCarriesTheShellsAnswersAndPassesSideButtonsToThePage) {
   ShellRun shell;
   shell.desktop.then([&] {
-    const auto* options = shell.desktop.webview(1);
+    const auto* options = shell.desktop.webview(1_window);
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->hooks.on_script_dialog && options->hooks.on_new_window &&
                 options->hooks.on_download && options->hooks.on_permission_request &&
@@ -179,11 +179,11 @@ TEST(PageLoads, GroupsHearLoadsInOrderAndThePendingQueueRunsOnceAtTheFirstCommit
     ASSERT_TRUE(shell.app->evaluate_script("main", "queued(2)"));
     EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"), IsEmpty());
 
-    shell.desktop.page_load(1, PageLoadEvent::Started, "http://127.0.0.1:9/login");
+    shell.desktop.page_load(1_window, PageLoadEvent::Started, "http://127.0.0.1:9/login");
     EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
                 ElementsAre("evaluate_script 1 queued(1)", "evaluate_script 1 queued(2)"));
-    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/login");
-    shell.desktop.page_load(1, PageLoadEvent::Started, "http://127.0.0.1:9/next");
+    shell.desktop.page_load(1_window, PageLoadEvent::Finished, "http://127.0.0.1:9/login");
+    shell.desktop.page_load(1_window, PageLoadEvent::Started, "http://127.0.0.1:9/next");
     // After the first commit scripts run at once, and the queue never runs again.
     ASSERT_TRUE(shell.app->evaluate_script("main", "direct()"));
     EXPECT_THAT(shell.desktop.calls_starting("evaluate_script"),
@@ -191,9 +191,9 @@ TEST(PageLoads, GroupsHearLoadsInOrderAndThePendingQueueRunsOnceAtTheFirstCommit
                             "evaluate_script 1 direct()"));
     // URLs the engine loads as they are reach the groups unchanged; one that does not parse
     // reaches none.
-    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/?q=%FF");
-    shell.desktop.page_load(1, PageLoadEvent::Finished, "http://127.0.0.1:9/100%#frag%zz");
-    shell.desktop.page_load(1, PageLoadEvent::Finished, "not a url");
+    shell.desktop.page_load(1_window, PageLoadEvent::Finished, "http://127.0.0.1:9/?q=%FF");
+    shell.desktop.page_load(1_window, PageLoadEvent::Finished, "http://127.0.0.1:9/100%#frag%zz");
+    shell.desktop.page_load(1_window, PageLoadEvent::Finished, "not a url");
     EXPECT_FALSE(shell.app->evaluate_script("nobody", "x()"));
     shell.desktop.terminate();
   });
@@ -219,11 +219,13 @@ TEST(Navigation, TheFirstRefusalInRegistryOrderCancelsAndUnparsableUrlsPass) {
   config.groups.push_back(watching_group("second", "/blocked", shell.journal));
   shell.desktop.then([&] {
     shell.journal->clear();
-    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/ok"), NavigationDecision::Allow);
-    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/blocked"), NavigationDecision::Refuse);
-    EXPECT_EQ(shell.desktop.navigate(1, "https://example.com/blocked-by-first"),
+    EXPECT_EQ(shell.desktop.navigate(1_window, "https://example.com/ok"),
+              NavigationDecision::Allow);
+    EXPECT_EQ(shell.desktop.navigate(1_window, "https://example.com/blocked"),
               NavigationDecision::Refuse);
-    EXPECT_EQ(shell.desktop.navigate(1, "no scheme /blocked"), NavigationDecision::Allow);
+    EXPECT_EQ(shell.desktop.navigate(1_window, "https://example.com/blocked-by-first"),
+              NavigationDecision::Refuse);
+    EXPECT_EQ(shell.desktop.navigate(1_window, "no scheme /blocked"), NavigationDecision::Allow);
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(std::move(config)), 0);
@@ -244,9 +246,9 @@ TEST(Navigation, AWebViewThatIsGoneAllows) {
   shell.close_answer = CloseAnswer::Close;
   shell.exit_answer = ExitAnswer::Prevent;
   shell.desktop.then([&] {
-    kept = *shell.desktop.webview(1);
+    kept = *shell.desktop.webview(1_window);
     EXPECT_EQ(kept.hooks.on_navigation("https://example.com/"), NavigationDecision::Refuse);
-    shell.desktop.click_close(1);
+    shell.desktop.click_close(1_window);
   });
   shell.desktop.then([&] {
     EXPECT_EQ(kept.hooks.on_navigation("https://example.com/"), NavigationDecision::Allow);
@@ -258,16 +260,16 @@ TEST(ContentProcess, TheFirstCrashReloadsAtOnceAndQuickRepeatsWaitLonger) {
   ShellRun shell;
   LogCapture logs;
   shell.desktop.then([&] {
-    shell.desktop.end_web_process(1);
+    shell.desktop.end_web_process(1_window);
     EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1"));
     // The page takes the process down again right after the reload.
-    shell.desktop.end_web_process(1);
+    shell.desktop.end_web_process(1_window);
     EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1"));
     EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
                 ElementsAre("post_to_main_after 1000"));
     shell.desktop.run_delayed();
     EXPECT_THAT(shell.desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1"));
-    shell.desktop.end_web_process(1);
+    shell.desktop.end_web_process(1_window);
     EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
                 ElementsAre("post_to_main_after 1000", "post_to_main_after 2000"));
     shell.desktop.terminate();
@@ -285,12 +287,12 @@ TEST(FailedLoads, AreTriedAgainWithGrowingWaitsUntilAPageLoads) {
   const std::string url = "https://panel.example/login";
   shell.desktop.then([&] {
     auto& desktop = shell.desktop;
-    auto& page = *desktop.webview(1);
-    desktop.fail_load(1, url, "Connection refused");
+    auto& page = *desktop.webview(1_window);
+    desktop.fail_load(1_window, url, "Connection refused");
     desktop.run_delayed();
-    desktop.fail_load(1, url, "Connection refused");
+    desktop.fail_load(1_window, url, "Connection refused");
     desktop.run_delayed();
-    desktop.fail_load(1, url, "Connection refused");
+    desktop.fail_load(1_window, url, "Connection refused");
     // The network returns: at once, and the retry waiting for its time is dropped.
     desktop.network_available();
     EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
@@ -300,7 +302,7 @@ TEST(FailedLoads, AreTriedAgainWithGrowingWaitsUntilAPageLoads) {
     desktop.network_available();
     EXPECT_THAT(desktop.calls_starting("reload"), ElementsAre("reload 1", "reload 1", "reload 1"));
     // A page that loaded ended the run of failures: the next one waits the first wait again.
-    desktop.fail_load(1, url, "Connection refused");
+    desktop.fail_load(1_window, url, "Connection refused");
     // A page the user went to meanwhile is not replaced by the retry.
     page.hooks.on_page_load(desktop::PageLoadEvent::Started, "https://panel.example/other");
     desktop.run_delayed();
@@ -321,7 +323,7 @@ TEST(ContentProcess, AFailedReloadIsLoggedAsAnError) {
   LogCapture logs;
   shell.desktop.fail_reload = "reload refused";
   shell.desktop.then([&] {
-    shell.desktop.end_web_process(1);
+    shell.desktop.end_web_process(1_window);
     shell.desktop.terminate();
   });
   EXPECT_EQ(shell.run(), 0);
@@ -334,8 +336,8 @@ TEST(ContentProcess, AWindowThatIsGoneIsReportedAndNotReloaded) {
   desktop::WebviewOptions kept;
   shell.exit_answer = ExitAnswer::Prevent;
   shell.desktop.then([&] {
-    kept = *shell.desktop.webview(1);
-    shell.desktop.click_close(1);
+    kept = *shell.desktop.webview(1_window);
+    shell.desktop.click_close(1_window);
   });
   shell.desktop.then([&] { kept.hooks.on_web_process_terminated(); });
   EXPECT_EQ(shell.run(), TestDesktop::kIdleCode);

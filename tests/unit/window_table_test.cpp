@@ -45,18 +45,18 @@ struct Table {
 
 TEST(WindowTable, IdsStartAtOneAndAreNeverReused) {
   Table t;
-  WindowId seen_by_make = 0;
+  WindowId seen_by_make;
   EXPECT_EQ(t.windows.add([&](WindowId id) {
     seen_by_make = id;
     return std::make_unique<FakeWindow>(&t.alive);
   }),
-            1u);
-  EXPECT_EQ(seen_by_make, 1u);
-  EXPECT_EQ(t.add(), 2u);
-  t.windows.find(2)->gone = true;
-  t.windows.release_later(2);
+            WindowId{1});
+  EXPECT_EQ(seen_by_make, WindowId{1});
+  EXPECT_EQ(t.add(), WindowId{2});
+  t.windows.find(WindowId{2})->gone = true;
+  t.windows.release_later(WindowId{2});
   t.run_posted();
-  EXPECT_EQ(t.add(), 3u);
+  EXPECT_EQ(t.add(), WindowId{3});
 }
 
 TEST(WindowTable, FindsLiveWindowsAndTheirWebViewsOnly) {
@@ -66,7 +66,7 @@ TEST(WindowTable, FindsLiveWindowsAndTheirWebViewsOnly) {
   t.windows.find(with_view)->view = std::make_unique<FakeWebview>();
 
   EXPECT_NE(t.windows.find(bare), nullptr);
-  EXPECT_EQ(t.windows.find(99), nullptr);
+  EXPECT_EQ(t.windows.find(WindowId{99}), nullptr);
   const auto found = t.windows.find_webview(with_view);
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, t.windows.find(with_view)->view.get());
