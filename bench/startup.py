@@ -18,7 +18,6 @@ from the launch to the server's receipt. Memory is the proportional set size (sh
 divided among the processes that share them) of the tree, summed, one second after the load.
 """
 
-import os
 import shutil
 import statistics
 import subprocess

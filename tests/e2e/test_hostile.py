@@ -5,7 +5,6 @@ where one is due, and the shell is still running afterwards."""
 
 import json
 import re
-import time
 from pathlib import Path
 
 from conftest import bridge_words, report_page

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import FRAME, HTTP_SHELL
+from conftest import FRAME
 import x11
 
 BUTTON, GAP = 16, 3  # the floating discs: close, minimise, maximise, menu, from 5, 6 in
