@@ -84,7 +84,6 @@ def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
         assert result["csp"] is None, key
 
 
-
 @pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])
 def test_the_panel_reads_the_app_scheme_across_origins(launch, request, secure):
     # The panel's own page (a remote origin) fetches the shell's scheme, as the bridge will.

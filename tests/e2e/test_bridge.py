@@ -71,7 +71,7 @@ def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answe
     assert report["wrongKeySettled"] is False
     assert report["wrongKeyFetch"] == "failed"
     # Two wrong keys, two lines, neither showing a key.
-    lines = [l for l in shell.output.splitlines() if "wrong invoke key" in l]
+    lines = [line for line in shell.output.splitlines() if "wrong invoke key" in line]
     assert lines == ["A command request carried a wrong invoke key; it was not answered."] * 2
     # After a navigation the next page has its own, empty callbacks and the same labels.
     after = panel.wait_for_report("after", timeout=30)
@@ -95,7 +95,8 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     shell = launch()
     panel.wait_for_request("/redirect")
     time.sleep(3)
-    judged = [l for l in shell.output.splitlines() if "command request plugin:event|emit from" in l]
+    judged = [line for line in shell.output.splitlines()
+              if "command request plugin:event|emit from" in line]
     assert judged, "the page sent nothing"
-    strays = [l for l in judged if not l.endswith("from http://127.0.0.1:47631/login")]
+    strays = [line for line in judged if not line.endswith("from http://127.0.0.1:47631/login")]
     assert not strays, strays[:3]

@@ -102,7 +102,6 @@ def test_a_home_that_cannot_be_written_still_shows_the_panel(launch, panel, home
     assert len(records) == 1, shell.output[-3000:]
 
 
-
 def _storing_page(round_number):
     """Reads what the round before stored, stores this round's number, then reports."""
     return report_page("stored", f"""

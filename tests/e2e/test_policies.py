@@ -97,7 +97,10 @@ def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_th
     try:
         x11.wait_for_window(shell.env, source.pid, "^drag source$")
         g = x11.geometry(shell.env, window)
-        run = lambda *args: x11._run(["xdotool", *map(str, args)], shell.env)
+
+        def run(*args):
+            return x11._run(["xdotool", *map(str, args)], shell.env)
+
         run("mousemove", "--sync", 100, 100, "mousedown", 1)
         for step in range(1, 21):
             run("mousemove", "--sync", 100 + step * 40, 100 + step * 20)

@@ -101,7 +101,7 @@ GROUP_WIDTH = BUTTONS * BUTTON + (BUTTONS - 1) * GAP  # 73
     ("vantorel-test-inset-shell", {"VANTOREL_TEST_BUTTONS_AT": "24,40"}, (24, 40), (19, 34, 80, 28)),
 ], ids=["default", "trafficLightPosition"])
 def test_the_window_buttons_float_over_the_top_left_corner_only(launch, panel, shell_name, env,
-                                                                  buttons_at, box):
+                                                                buttons_at, box):
     panel.serve("/login", CORNERS)
     shell = launch(shell_name, **env)
     window = shell.window()
