@@ -18,7 +18,6 @@ from the launch to the server's receipt. Memory is the proportional set size (sh
 divided among the processes that share them) of the tree, summed, one second after the load.
 """
 
-import os
 import shutil
 import statistics
 import subprocess
@@ -41,7 +40,8 @@ MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
 PORT = 47631
 LOGIN_URL = f"http://127.0.0.1:{PORT}/login"  # the panel address vantorel-e2e-http is built with
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Login</title></head>
-<body><form><input name="user"><input name="password" type="password"><button>Sign in</button></form>
+<body><form><input name="user"><input name="password"
+ type="password"><button>Sign in</button></form>
 <script>
 fetch('/first-script', {method: 'POST'});
 addEventListener('load', () => fetch('/loaded', {method: 'POST'}));
@@ -83,10 +83,12 @@ def one_launch(command, env, server):
     with server._cond:
         server.requests.clear()
     start = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         server.wait_for_request("/loaded", timeout=60)
-        first_script, loaded = (server.requests_for(p)[0].received for p in ("/first-script", "/loaded"))
+        first_script, loaded = (server.requests_for(p)[0].received
+                                for p in ("/first-script", "/loaded"))
         time.sleep(1.0)  # let the page and the processes settle before reading memory
         pss = tree_pss_kib(process.pid)
     finally:

@@ -107,7 +107,8 @@ def decode(data):
         raise PngError("missing IHDR chunk")
     width, height, depth, colour, compression, filtering, interlace = header
     if (depth, colour) != (8, 6):
-        raise PngError(f"bit depth {depth} and colour type {colour}; only 8-bit RGBA (8, 6) is read")
+        raise PngError(f"bit depth {depth} and colour type {colour}; "
+                       "only 8-bit RGBA (8, 6) is read")
     if compression != 0 or filtering != 0:
         raise PngError("unknown compression or filter method")
     if interlace != 0:

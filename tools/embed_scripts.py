@@ -31,7 +31,8 @@ def main() -> int:
         if f'){DELIMITER}"' in text:
             print(f"{script}: contains the raw-string delimiter", file=sys.stderr)
             return 1
-        lines.append(f'const std::string_view {constant_name(script)} = R"{DELIMITER}({text}){DELIMITER}";')
+        lines.append(f'const std::string_view {constant_name(script)} = '
+                     f'R"{DELIMITER}({text}){DELIMITER}";')
     lines += ["", "std::span<const Source> all() {", "  static const Source sources[] = {"]
     lines += [f'      {{"{s.name}", {constant_name(s)}}},' for s in scripts]
     lines += ["  };", "  return sources;", "}", "", "}  // namespace vantorel::script_sources", ""]

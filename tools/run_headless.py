@@ -32,7 +32,8 @@ def main():
         x11.Screenshot.take(env).save_png(screenshot, (g.x, g.y, g.width, g.height))
         app.send_signal(signal.SIGTERM)
         status = app.wait(timeout=30)
-        print(f"vantorel: ended with status {status}; screenshot of the window: {screenshot.resolve()}")
+        print(f"vantorel: ended with status {status}; "
+              f"screenshot of the window: {screenshot.resolve()}")
         return status
     finally:
         if app is not None and app.poll() is None:

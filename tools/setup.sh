@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # Toolchain and build.
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy
+  # The lint step (tools/lint.sh): shell scripts and Python.
+  shellcheck pyflakes3 pycodestyle
   # Fuzz targets: clang, its libFuzzer and sanitizer runtimes, and the symbolizer for their
   # reports.
   clang libclang-rt-14-dev llvm

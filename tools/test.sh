@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the static checks, the unit, GTK
-# layer and end-to-end tests in the developer build (AddressSanitizer +
-# UndefinedBehaviorSanitizer), then the unit tests again under ThreadSanitizer, then the Debian
-# package (built, linted, installed, run, purged), then each fuzz target for a few thousand inputs
-# from its seed corpus.
+# Sets up the machine, lints the tree (tools/lint.sh: formatting, shell scripts, Python), builds
+# everything and runs every test: the clang-tidy checks, the unit, GTK layer and end-to-end tests
+# in the developer build (AddressSanitizer + UndefinedBehaviorSanitizer), then the unit tests
+# again under ThreadSanitizer, then the Debian package (built, linted, installed, run, purged),
+# then each fuzz target for a few thousand inputs from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+# The checks that need no build come first, so a slip of style fails in seconds.
+tools/lint.sh
 
 cmake --preset dev
 cmake --build --preset dev

@@ -11,6 +11,10 @@ command adds its values to its group's global scope. Anything else in the file s
 import json
 import sys
 
+# The first line of the written file.
+WRITTEN_BY = ("// Written by tools/write_permission_table.py from "
+              "bridge/permissions/default_sets.json.")
+
 
 def fail(message):
     sys.exit(f"write_permission_table: {message}")
@@ -81,7 +85,7 @@ def render(windows, identifiers, scopes):
         f"      parse_all({{\n{json_list(scope['deny'])}      }}),\n"
         f"  }};\n"
         for group, scope in sorted(scopes.items()))
-    return f"""// Written by tools/write_permission_table.py from bridge/permissions/default_sets.json.
+    return f"""{WRITTEN_BY}
 // Do not edit: change the sets and build again.
 #include <initializer_list>
 

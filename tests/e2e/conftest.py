@@ -29,7 +29,8 @@ OUTAGE_SHELL = "vantorel-e2e-outage"  # http://127.0.0.1:47633/login, a server t
 OUTAGE_PORT = 47633
 WEBDRIVER_PORT = 47634  # WebKitWebDriver of test_webdriver.py
 LOAD_SHELL = "vantorel-e2e-load"  # vantorel://localhost/scheme.html with tests/fixtures/load
-COMMANDS_SHELL = "vantorel-e2e-commands"  # vantorel://localhost/commands.html, tests/fixtures/commands
+# vantorel://localhost/commands.html with tests/fixtures/commands
+COMMANDS_SHELL = "vantorel-e2e-commands"
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 
 NAVY = (7, 17, 31)
@@ -115,7 +116,8 @@ class Shell:
         except TimeoutError as error:
             # Say what the shell did meanwhile: whether it still runs, and what it wrote.
             status = self.proc.poll()
-            raise TimeoutError(f"{error}; the shell {'runs' if status is None else f'ended with {status}'}"
+            state = "runs" if status is None else f"ended with {status}"
+            raise TimeoutError(f"{error}; the shell {state}"
                                f", its output ends with:\n{self.output[-3000:]}") from None
 
     def wait(self, timeout=30.0):
@@ -183,7 +185,8 @@ def test_ca(tmp_path_factory):
 
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.crt",
             "-days", "2", "-subj", "/CN=Vantorel test authority",
-            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign")
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
             "-subj", "/CN=127.0.0.1")
     (d / "ext.cnf").write_text("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
@@ -191,7 +194,8 @@ def test_ca(tmp_path_factory):
             "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf")
     bundle = d / "bundle.crt"
     system = Path("/etc/ssl/certs/ca-certificates.crt")
-    bundle.write_bytes((system.read_bytes() if system.exists() else b"") + (d / "ca.crt").read_bytes())
+    trusted = system.read_bytes() if system.exists() else b""
+    bundle.write_bytes(trusted + (d / "ca.crt").read_bytes())
     return {"cert": d / "server.crt", "key": d / "server.key", "bundle": bundle}
 
 
@@ -199,7 +203,8 @@ def trusting(bundle):
     """A command prefix that runs the shell in a mount namespace of its own where the system's
     certificate bundle also holds the tests' authority. The shell's certificate checks stay as
     they are; only what the system trusts differs, and only for that process and its children."""
-    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"], capture_output=True)
+    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                           capture_output=True)
     if probe.returncode != 0:
         pytest.skip("cannot make a private mount namespace here (needs root)")
     return ("unshare", "-m", "--propagation", "private", "sh", "-c",
@@ -252,7 +257,8 @@ function send() {{
 def bridge_words():
     """The command bridge's words, as the shell defines them (bridge/vocabulary.hpp)."""
     source = Path(__file__).resolve().parents[2] / "bridge" / "vocabulary.hpp"
-    return dict(re.findall(r'inline constexpr std::string_view (k\w+) = "([^"]*)";', source.read_text()))
+    return dict(re.findall(r'inline constexpr std::string_view (k\w+) = "([^"]*)";',
+                           source.read_text()))
 
 
 def table_identifiers():

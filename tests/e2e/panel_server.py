@@ -51,7 +51,8 @@ class PanelServer:
                 path = urllib.parse.urlsplit(self.path).path
                 with server._cond:
                     server.requests.append(
-                        Request(self.command, self.path, {k.lower(): v for k, v in self.headers.items()}, body))
+                        Request(self.command, self.path,
+                                {k.lower(): v for k, v in self.headers.items()}, body))
                     server._cond.notify_all()
                 if path == "/report" and self.command in ("POST", "GET"):
                     # Pages post their report; a page that may not fetch this server (another
@@ -138,7 +139,8 @@ class PanelServer:
             return [r for r in self.requests if urllib.parse.urlsplit(r.path).path == path]
 
     def wait_for_request(self, path, count=1, timeout=30.0):
-        return self.wait_for(lambda s: len(s.requests_for(path)) >= count and s.requests_for(path), timeout)
+        return self.wait_for(
+            lambda s: len(s.requests_for(path)) >= count and s.requests_for(path), timeout)
 
     def wait_for_report(self, name, timeout=30.0):
         return self.wait_for(lambda s: s.reports.get(name), timeout)

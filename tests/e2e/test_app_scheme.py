@@ -42,7 +42,8 @@ def test_the_built_in_page_shows_the_card_on_the_navy_ground(launch, panel):
     area = [shot.pixel(x, y) for x in range(g.x + 480, g.x + 960, 2)
             for y in range(g.y + 380, g.y + 520, 2)]
     assert any(min(p) > 200 for p in area), "the white heading is on the card"
-    assert any(p[2] > p[0] + 30 and 120 < p[2] < 220 for p in area), "the grey-blue line is on the card"
+    assert any(p[2] > p[0] + 30 and 120 < p[2] < 220 for p in area), \
+        "the grey-blue line is on the card"
 
 
 def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
@@ -82,7 +83,6 @@ def test_pages_fetch_the_app_scheme_and_get_the_stored_files(launch, panel):
             # at all shows that it named the page's origin.
             assert result["allow_origin"] is None, key
         assert result["csp"] is None, key
-
 
 
 @pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])

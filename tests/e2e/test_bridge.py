@@ -19,7 +19,8 @@ TRY_EVERY_COMMAND = f"""
     r.results[id] = await bridge.invoke(id, {{}}).then(v => ['resolved', v], e => ['rejected', e]);
   }}
   r.fetch = await bridge.invoke({json.dumps(W["kChannelFetchCommand"])}, null,
-      {{headers: {{{json.dumps(W["kChannelDataIdHeader"])}: '999'}}}}).then(v => ['resolved', v], e => ['rejected', e]);
+      {{headers: {{{json.dumps(W["kChannelDataIdHeader"])}: '999'}}}})
+      .then(v => ['resolved', v], e => ['rejected', e]);
 """
 
 
@@ -29,7 +30,8 @@ def refusals():
 
 def test_the_panel_is_refused_every_command_over_the_ipc_scheme(launch, panel):
     assert len(IDS) == 94
-    panel.serve("/login", report_page("scheme", f"(async () => {{ {TRY_EVERY_COMMAND} send(); }})();"))
+    panel.serve("/login",
+                report_page("scheme", f"(async () => {{ {TRY_EVERY_COMMAND} send(); }})();"))
     launch()
     report = panel.wait_for_report("scheme", timeout=60)
     assert report["results"] == refusals()
@@ -37,11 +39,13 @@ def test_the_panel_is_refused_every_command_over_the_ipc_scheme(launch, panel):
     assert report["fetch"] == ["rejected", "no channel data is kept under that id"]
 
 
-def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_there_too(launch, panel):
+def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_there_too(
+        launch, panel):
     # The page's own content-security policy keeps it from fetching the ipc scheme.
     csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
     page = report_page("channel", f"""(async () => {{
-      r.blocked = await fetch('ipc://localhost/x', {{method: 'POST'}}).then(() => false, () => true);
+      r.blocked = await fetch('ipc://localhost/x', {{method: 'POST'}})
+        .then(() => false, () => true);
       {TRY_EVERY_COMMAND}
       send();
     }})();""").replace("<head>", "<head>" + csp)
@@ -52,7 +56,8 @@ def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_th
     assert report["results"] == refusals()
     assert report["fetch"] == ["rejected", "no channel data is kept under that id"]
     # Every request came over the channel, from the page's own URL.
-    assert shell.output.count("command request plugin:window|title from http://127.0.0.1:47631/login") == 1
+    assert shell.output.count(
+        "command request plugin:window|title from http://127.0.0.1:47631/login") == 1
 
 
 def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answers(launch, panel):
@@ -63,7 +68,8 @@ def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answe
     assert report["ping"] == {"n": 1, "text": "</script>\u2028'\""}
     assert report["tray"] == ["rejected", "Command new not found"]
     assert report["app"] == ["rejected", "Command open_url not found"]
-    assert report["title"] == ["resolved", "Vantorel"]  # the window group answers from the real window
+    # The window group answers from the real window.
+    assert report["title"] == ["resolved", "Vantorel"]
     assert report["frame"] == {"internals": "undefined", "marker": "undefined", "ipc": "undefined"}
     assert report["get"] == [405, "only POST and OPTIONS are allowed"]
     assert report["html"] == [500, "content type text/html is not implemented"]
@@ -71,7 +77,7 @@ def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answe
     assert report["wrongKeySettled"] is False
     assert report["wrongKeyFetch"] == "failed"
     # Two wrong keys, two lines, neither showing a key.
-    lines = [l for l in shell.output.splitlines() if "wrong invoke key" in l]
+    lines = [line for line in shell.output.splitlines() if "wrong invoke key" in line]
     assert lines == ["A command request carried a wrong invoke key; it was not answered."] * 2
     # After a navigation the next page has its own, empty callbacks and the same labels.
     after = panel.wait_for_report("after", timeout=30)
@@ -86,7 +92,9 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     page = report_page("racer", f"""
       const bridge = window[{INTERNALS}];
       setInterval(() => {{
-        for (let i = 0; i < 20; i++) bridge.invoke('plugin:event|emit', {{event: 'racer'}}).catch(() => {{}});
+        for (let i = 0; i < 20; i++) {{
+          bridge.invoke('plugin:event|emit', {{event: 'racer'}}).catch(() => {{}});
+        }}
       }}, 1);
       setTimeout(() => {{ location.href = '/redirect'; }}, 300);
     """).replace("<head>", "<head>" + csp)
@@ -95,7 +103,8 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     shell = launch()
     panel.wait_for_request("/redirect")
     time.sleep(3)
-    judged = [l for l in shell.output.splitlines() if "command request plugin:event|emit from" in l]
+    judged = [line for line in shell.output.splitlines()
+              if "command request plugin:event|emit from" in line]
     assert judged, "the page sent nothing"
-    strays = [l for l in judged if not l.endswith("from http://127.0.0.1:47631/login")]
+    strays = [line for line in judged if not line.endswith("from http://127.0.0.1:47631/login")]
     assert not strays, strays[:3]

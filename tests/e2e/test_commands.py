@@ -62,5 +62,6 @@ def test_the_shells_page_queries_the_window_decodes_a_picture_and_makes_the_menu
 
     for label, item_id in [("Refresh", "refresh"), ("Compact & quiet", "compact")]:
         panel.reports.pop("menu-event", None)
-        gdbus(shell.env, "/com/vantorel/panel", "org.gtk.Actions.Activate", items[label], "[]", "{}")
+        gdbus(shell.env, "/com/vantorel/panel", "org.gtk.Actions.Activate", items[label], "[]",
+              "{}")
         assert panel.wait_for_report("menu-event")["id"] == item_id

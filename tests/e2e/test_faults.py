@@ -27,7 +27,8 @@ def _web_processes(pid):
 
 
 def _fds_and_threads(pid):
-    threads = int(re.search(r"^Threads:\s+(\d+)", Path(f"/proc/{pid}/status").read_text(), re.M).group(1))
+    status = Path(f"/proc/{pid}/status").read_text()
+    threads = int(re.search(r"^Threads:\s+(\d+)", status, re.M).group(1))
     return len(os.listdir(f"/proc/{pid}/fd")), threads
 
 
@@ -102,7 +103,6 @@ def test_a_home_that_cannot_be_written_still_shows_the_panel(launch, panel, home
     assert len(records) == 1, shell.output[-3000:]
 
 
-
 def _storing_page(round_number):
     """Reads what the round before stored, stores this round's number, then reports."""
     return report_page("stored", f"""
@@ -122,8 +122,8 @@ def test_a_cookie_and_local_storage_stored_just_before_the_end_are_there_at_the_
         shell = launch(HTTP_SHELL)
         report = panel.wait_for_report("stored", timeout=40)
         if number > 1:
-            assert report["before"] == {"cookie": f"round={number - 1}", "local": str(number - 1)}, \
-                f"round {number} after {how.name}"
+            before = {"cookie": f"round={number - 1}", "local": str(number - 1)}
+            assert report["before"] == before, f"round {number} after {how.name}"
         # Ended the moment the page has stored its values.
         shell.signal(how)
         shell.wait(timeout=30)

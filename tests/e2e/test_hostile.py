@@ -5,7 +5,6 @@ where one is due, and the shell is still running afterwards."""
 
 import json
 import re
-import time
 from pathlib import Path
 
 from conftest import bridge_words, report_page
@@ -181,7 +180,8 @@ def test_large_bodies_at_once_cost_the_shell_nothing_and_settle(launch, panel):
     assert grown_mib < 2 * 4 * mib
 
 
-def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_channel(launch, panel):
+def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_channel(
+        launch, panel):
     # The page's policy keeps it from fetching the ipc scheme: the message channel is its only way.
     csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
     panel.serve("/login", report_page("restored", f"""
@@ -189,7 +189,8 @@ def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_ch
       addEventListener('pageshow', async (event) => {{
         if (!event.persisted) return;
         r.persisted = true;
-        r.answer = await bridge.invoke({json.dumps(TITLE)}).then(v => ['resolved', v], e => ['rejected', e]);
+        r.answer = await bridge.invoke({json.dumps(TITLE)})
+          .then(v => ['resolved', v], e => ['rejected', e]);
         send();
       }});
       if (!sessionStorage.getItem('left')) {{
@@ -199,7 +200,8 @@ def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_ch
         }});
       }}
     """).replace("<head>", "<head>" + csp))
-    panel.serve("/away", "<!doctype html><p>away</p><script>setTimeout(() => history.back(), 500)</script>")
+    panel.serve("/away",
+                "<!doctype html><p>away</p><script>setTimeout(() => history.back(), 500)</script>")
     shell = launch()
     report = panel.wait_for_report("restored", timeout=60)
     assert report["persisted"] is True, "the page was not restored from the cache"
@@ -212,11 +214,13 @@ def test_guessed_channel_data_ids_find_nothing(launch, panel):
     id_header = json.dumps(W["kChannelDataIdHeader"])
     panel.serve("/login", report_page("guess", f"""
       (async () => {{
-        const guesses = ['0', '1', '2', '3', '18446744073709551615', '', '00000000000000000000000000000000',
+        const guesses = ['0', '1', '2', '3', '18446744073709551615', '',
+                         '00000000000000000000000000000000',
                          'ffffffffffffffffffffffffffffffff', '../1', '1 ', '\\u00e9'];
         r.answers = [];
         for (const id of guesses) {{
-          r.answers.push(await window[{INTERNALS}].invoke({fetch_command}, null, {{headers: {{[{id_header}]: id}}}})
+          r.answers.push(await window[{INTERNALS}].invoke({fetch_command}, null,
+                                                          {{headers: {{[{id_header}]: id}}}})
             .then(v => ['resolved', v], e => ['rejected', e]));
         }}
         send();

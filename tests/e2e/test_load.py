@@ -10,7 +10,8 @@ from conftest import LOAD_SHELL
 
 
 def _resident_kib(pid):
-    return int(re.search(r"^VmRSS:\s+(\d+)", Path(f"/proc/{pid}/status").read_text(), re.M).group(1))
+    status = Path(f"/proc/{pid}/status").read_text()
+    return int(re.search(r"^VmRSS:\s+(\d+)", status, re.M).group(1))
 
 
 def test_ten_thousand_concurrent_invokes_settle_once_each_over_both_transports(launch, panel):

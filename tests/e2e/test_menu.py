@@ -4,8 +4,6 @@ the shell publishes on the session bus."""
 import re
 import subprocess
 
-import x11
-
 LOGIN = "<!doctype html><title>Login</title><body>login</body>"
 
 

@@ -102,7 +102,8 @@ def test_the_shells_page_opens_urls_reveals_files_and_takes_over_links(
 
     # The handler got each URL as exactly one argument: the https URL, then the clicked address.
     launches = wait_for_lines(handler, 2)
-    assert sorted(line["argv"] for line in launches) == sorted([[URL], ["mailto:taken@example.com"]])
+    assert sorted(line["argv"] for line in launches) == \
+        sorted([[URL], ["mailto:taken@example.com"]])
     (home / "release").touch()
     assert [line for line in wait_for_lines(handler, 4) if "exited" in line]
 
@@ -110,7 +111,10 @@ def test_the_shells_page_opens_urls_reveals_files_and_takes_over_links(
 def test_a_blank_link_in_the_panel_opens_nothing(launch, panel, handler):
     panel.serve("/login", """<!doctype html><html><head><meta charset="utf-8"></head><body><script>
       const r = { name: 'panel' };
-      addEventListener('click', event => { r.taken = event.defaultPrevented; event.preventDefault(); });
+      addEventListener('click', event => {
+        r.taken = event.defaultPrevented;
+        event.preventDefault();
+      });
       addEventListener('load', async () => {
         const link = document.createElement('a');
         link.href = 'https://panel.example/docs';

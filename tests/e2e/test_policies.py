@@ -21,7 +21,8 @@ def test_new_windows_and_script_dialogs_come_to_nothing(launch, panel):
     """))
     shell = launch()
     answers = panel.wait_for_report("answers")
-    assert answers == {"name": "answers", "open": True, "alert": True, "confirm": False, "prompt": None}
+    assert answers == {"name": "answers", "open": True, "alert": True, "confirm": False,
+                       "prompt": None}
     time.sleep(0.5)
     assert x11.find_windows(shell.env, pid=shell.pid) == [shell.window()]
     assert panel.requests_for("/elsewhere") == []
@@ -55,7 +56,8 @@ def test_side_buttons_reach_the_page_as_buttons_3_and_4(launch, panel):
         r.events = [];
         for (const type of ['mousedown', 'mouseup']) {
           document.addEventListener(type, e => {
-            r.events.push([e.type, e.button, e.clientX === e.pageX, e.bubbles, e.cancelable, e.composed]);
+            r.events.push([e.type, e.button, e.clientX === e.pageX, e.bubbles, e.cancelable,
+                           e.composed]);
             if (r.events.length === 4) send();
           });
         }
@@ -79,7 +81,8 @@ def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_th
     panel.serve("/login", report_page("drags", """
         document.body.innerHTML =
           '<div id="zone" style="position:fixed;inset:0;background:#07111f"></div>' +
-          '<button id="done" style="position:fixed;left:1000px;top:700px;width:200px;height:100px">done</button>';
+          '<button id="done" style="position:fixed;left:1000px;top:700px;' +
+          'width:200px;height:100px">done</button>';
         r.events = [];
         for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
           document.addEventListener(type, () => r.events.push(type), true);
@@ -97,7 +100,10 @@ def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_th
     try:
         x11.wait_for_window(shell.env, source.pid, "^drag source$")
         g = x11.geometry(shell.env, window)
-        run = lambda *args: x11._run(["xdotool", *map(str, args)], shell.env)
+
+        def run(*args):
+            return x11._run(["xdotool", *map(str, args)], shell.env)
+
         run("mousemove", "--sync", 100, 100, "mousedown", 1)
         for step in range(1, 21):
             run("mousemove", "--sync", 100 + step * 40, 100 + step * 20)

@@ -32,13 +32,15 @@ def test_window_opens_centred_at_its_size_and_asks_for_the_panel_at_once(launch,
 
     # Before the panel answers, the whole window, frame included, shows the navy background.
     shot = x11.Screenshot.take(shell.env)
-    save_artifact(shot, "window-before-page.png", (240 - FRAME, 90 - FRAME, 1440 + 2 * FRAME, 900 + 2 * FRAME))
+    save_artifact(shot, "window-before-page.png",
+                  (240 - FRAME, 90 - FRAME, 1440 + 2 * FRAME, 900 + 2 * FRAME))
     for x, y in [(240 + 720, 90 + 450), (240 + 100, 90 + 800), (240 + 1400, 90 + 880),
                  (240 - FRAME, 90 + 450), (240 + 1440 + FRAME - 1, 90 + 900 + FRAME - 1)]:
         assert shot.pixel(x, y) == NAVY
 
 
-def test_window_keeps_its_size_on_a_smaller_screen_and_overhangs_equally(launch, panel, small_display):
+def test_window_keeps_its_size_on_a_smaller_screen_and_overhangs_equally(
+        launch, panel, small_display):
     panel.serve("/login", "<!doctype html><title>Login</title>login")
     shell = launch(DISPLAY=small_display)
     window = shell.window()
@@ -98,10 +100,11 @@ GROUP_WIDTH = BUTTONS * BUTTON + (BUTTONS - 1) * GAP  # 73
     # The group fills the 80 x 28 corner a panel leaves for it, its buttons 5 and 6 points in.
     (HTTP_SHELL, {}, (5, 6), (0, 0, 80, 28)),
     # trafficLightPosition moves the buttons; the dragging strip around them moves along.
-    ("vantorel-test-inset-shell", {"VANTOREL_TEST_BUTTONS_AT": "24,40"}, (24, 40), (19, 34, 80, 28)),
+    ("vantorel-test-inset-shell", {"VANTOREL_TEST_BUTTONS_AT": "24,40"}, (24, 40),
+     (19, 34, 80, 28)),
 ], ids=["default", "trafficLightPosition"])
 def test_the_window_buttons_float_over_the_top_left_corner_only(launch, panel, shell_name, env,
-                                                                  buttons_at, box):
+                                                                buttons_at, box):
     panel.serve("/login", CORNERS)
     shell = launch(shell_name, **env)
     window = shell.window()
@@ -121,7 +124,8 @@ def test_the_window_buttons_float_over_the_top_left_corner_only(launch, panel, s
         return x11.wait_until(take, timeout=40)
 
     def painted(shot):
-        return (shot.pixel(left + 700, top + 450) == RED and shot.pixel(left + 138, top + 14) == BLUE
+        return (shot.pixel(left + 700, top + 450) == RED
+                and shot.pixel(left + 138, top + 14) == BLUE
                 and shot.pixel(left + 1390, top + 14) == BLUE)
 
     shot = screenshot_when(painted)
@@ -149,7 +153,8 @@ def test_the_window_buttons_float_over_the_top_left_corner_only(launch, panel, s
 
     # The menu button, last in the group, opens the menu: its window covers the page below the
     # button. (Under Xvfb GTK leaves a menu's window unpainted, so only its place is checked.)
-    menu_x, menu_y = left + buttons_at[0] + GROUP_WIDTH - BUTTON // 2, top + buttons_at[1] + BUTTON // 2
+    menu_x = left + buttons_at[0] + GROUP_WIDTH - BUTTON // 2
+    menu_y = top + buttons_at[1] + BUTTON // 2
     x11.click(shell.env, menu_x, menu_y)
     below = [(menu_x + dx, menu_y + 30 + dy) for dx in range(0, 80, 8) for dy in range(0, 40, 8)]
     opened = screenshot_when(lambda s: all(s.pixel(x, y) != RED for x, y in below))
@@ -161,7 +166,8 @@ def test_the_window_buttons_float_over_the_top_left_corner_only(launch, panel, s
         "the menu stayed open"
 
     # The group drags the window.
-    x11.drag(shell.env, (left + bx + 40, top + by + bh - 2), (left + bx + 40 - 60, top + by + bh - 2 + 40))
+    x11.drag(shell.env, (left + bx + 40, top + by + bh - 2),
+             (left + bx + 40 - 60, top + by + bh - 2 + 40))
     moved = x11.Geometry(g.x - 60, g.y + 40, g.width, g.height)
     x11.wait_until(lambda: x11.geometry(shell.env, window) == moved)
     assert x11.geometry(shell.env, window) == moved

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import FRAME, HTTP_SHELL
+from conftest import FRAME
 import x11
 
 BUTTON, GAP = 16, 3  # the floating discs: close, minimise, maximise, menu, from 5, 6 in
@@ -17,7 +17,8 @@ BUTTON, GAP = 16, 3  # the floating discs: close, minimise, maximise, menu, from
 @pytest.fixture
 def managed_display():
     xvfb, name = x11.start_display(1920, 1080)
-    manager = subprocess.Popen(["openbox", "--sm-disable"], env={"DISPLAY": name, "PATH": "/usr/bin:/bin"},
+    manager = subprocess.Popen(["openbox", "--sm-disable"],
+                               env={"DISPLAY": name, "PATH": "/usr/bin:/bin"},
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = {"DISPLAY": name}
     # The manager announces itself on the root window once it manages the screen.
@@ -55,8 +56,12 @@ def test_the_manager_moves_sizes_and_changes_the_window_as_the_shell_asks(
     # The strip under the buttons drags the window.
     strip = (start.x + FRAME + 40, start.y + FRAME + 26)
     x11.drag(env, strip, (strip[0] - 60, strip[1] + 40))
-    moved = x11.wait_until(lambda: (lambda g: g if (g.x, g.y) == (start.x - 60, start.y + 40) else None)(
-        x11.geometry(env, window)))
+
+    def moved_by_the_drag():
+        g = x11.geometry(env, window)
+        return g if (g.x, g.y) == (start.x - 60, start.y + 40) else None
+
+    moved = x11.wait_until(moved_by_the_drag)
     assert moved, (start, x11.geometry(env, window))
 
     # The manager keeps to the minimum size when asked for less.

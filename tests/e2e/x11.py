@@ -15,8 +15,8 @@ def start_display(width=1920, height=1080):
     xvfb = subprocess.Popen(
         # -noreset: an X server resets when its last client leaves, and a client that connects
         # meanwhile is refused; between two tests that is exactly when the next shell starts.
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-         "-noreset"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as pipe:
@@ -147,7 +147,8 @@ class Screenshot:
         # Pixels are 4 bytes, or 3 packed bytes once the display has served OpenGL clients.
         self._bytes_per_pixel = bits_per_pixel // 8
         if bits_per_pixel not in (24, 32):
-            raise ValueError(f"unexpected xwd pixel layout: {bits_per_pixel} bits, {bytes_per_line} bytes a row")
+            raise ValueError(f"unexpected xwd pixel layout: {bits_per_pixel} bits, "
+                             f"{bytes_per_line} bytes a row")
         self.width, self.height = width, height
         self._stride = bytes_per_line
         self._little = byte_order == 0
@@ -163,7 +164,8 @@ class Screenshot:
     def pixel(self, x, y):
         size = self._bytes_per_pixel
         offset = y * self._stride + x * size
-        value = int.from_bytes(self._pixels[offset:offset + size], "little" if self._little else "big")
+        value = int.from_bytes(self._pixels[offset:offset + size],
+                               "little" if self._little else "big")
         r, g, b = (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
         return (r, g, b) if self._red_high else (b, g, r)
 

@@ -5,9 +5,9 @@ desktop entry asks) against a local test panel, then purged with nothing left be
     VANTOREL_PACKAGE=build/package-test/vantorel_1.0.0_amd64.deb \\
         /usr/bin/python3 -m pytest -q tests/package/test_installed_package.py
 
-The package must come from a build whose panel is http://127.0.0.1:47635/login (tools/test_package.sh
-makes one). It is installed on this machine, so the tests refuse to run where Vantorel is already
-installed."""
+The package must come from a build whose panel is http://127.0.0.1:47635/login
+(tools/test_package.sh makes one). It is installed on this machine, so the tests refuse to run
+where Vantorel is already installed."""
 
 import os
 import struct
@@ -23,7 +23,8 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import x11  # noqa: E402
 from panel_server import PanelServer  # noqa: E402
 
-PACKAGE = Path(os.environ.get("VANTOREL_PACKAGE", ROOT / "build/package-test/vantorel_1.0.0_amd64.deb"))
+PACKAGE = Path(os.environ.get("VANTOREL_PACKAGE",
+                              ROOT / "build/package-test/vantorel_1.0.0_amd64.deb"))
 PORT = 47635
 SUDO = [] if os.geteuid() == 0 else ["sudo"]
 ID = "com.vantorel.panel"
@@ -101,7 +102,8 @@ def test_the_files_are_where_debian_puts_them_and_their_metadata_is_valid(instal
         assert struct.unpack(">II", data[16:24]) == (pixels, pixels)
     validated = run(["desktop-file-validate", f"/usr/share/applications/{ID}.desktop"])
     assert validated.returncode == 0 and validated.stdout == "", validated.stdout
-    validated = run(["appstreamcli", "validate", "--no-net", f"/usr/share/metainfo/{ID}.metainfo.xml"])
+    validated = run(["appstreamcli", "validate", "--no-net",
+                     f"/usr/share/metainfo/{ID}.metainfo.xml"])
     assert validated.returncode == 0, validated.stdout
     service = Path(f"/usr/share/dbus-1/services/{ID}.service").read_text()
     assert f"Name={ID}\n" in service and "Exec=/usr/bin/vantorel\n" in service
