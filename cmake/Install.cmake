@@ -9,7 +9,7 @@ if(NOT VANTOREL_INSTALL_LAYOUT)
   return()
 endif()
 
-set(id "com.vantorel.panel")
+set(id "${VANTOREL_APP_ID}")
 
 install(TARGETS vantorel RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS vantorel_web_process LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/vantorel/web-process")

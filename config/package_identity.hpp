@@ -32,7 +32,7 @@ struct PackageIdentity {
 };
 
 // The version of the Vantorel shell itself (the program around the panel), as opposed to the
-// version of the application it shows; both are "1.0.0" today. It is the project's version in
+// version of the application it shows in the settings record; both are the project's version in
 // the top-level CMakeLists.txt.
 std::string_view vantorel_version();
 

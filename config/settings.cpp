@@ -7,8 +7,8 @@ namespace vantorel {
 namespace {
 
 constexpr const char* kProductName = "Vantorel";
-constexpr const char* kVersion = "1.0.0";
-constexpr const char* kIdentifier = "com.vantorel.panel";
+// The panel's version is the project's, as is the shell's.
+constexpr const char* kVersion = VANTOREL_SHELL_VERSION;
 
 // The main window: every key not set here keeps its default.
 WindowSettings main_window(const AbsoluteUri& panel) {
@@ -32,6 +32,10 @@ WindowSettings main_window(const AbsoluteUri& panel) {
 
 }  // namespace
 
+std::string_view application_id() {
+  return VANTOREL_APP_ID;
+}
+
 nlohmann::json SettingsRecord::plugin_config(const std::string& group) const {
   auto entry = plugins.find(group);
   if (entry == plugins.end())
@@ -53,7 +57,7 @@ Result<SettingsRecord> vantorel_settings(const std::string& panel_url) {
   SettingsRecord record;
   record.product_name = kProductName;
   record.version = kVersion;
-  record.identifier = kIdentifier;
+  record.identifier = application_id();
   record.app.windows.push_back(main_window(*panel));
   // The development URL is carried for completeness only; the window loads its own `url`.
   record.build.dev_url = panel->text;

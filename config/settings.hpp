@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,10 @@ struct SettingsRecord {
   // The entry of the plugin section for a group, or null when it has none.
   nlohmann::json plugin_config(const std::string& group) const;
 };
+
+// The application's identifier ("com.vantorel.panel"): the record's, the session's single
+// instance's and the folder name of its data.
+std::string_view application_id();
 
 // The panel URL compiled into this build (the VANTOREL_PANEL_URL build setting).
 const char* compiled_panel_url();

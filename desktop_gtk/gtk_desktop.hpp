@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.hpp"
 #include "desktop/desktop.hpp"
 #include "desktop/lifetime_contract.hpp"
 #include "desktop/window_table.hpp"
@@ -21,15 +22,12 @@
 
 namespace vantorel::gtk {
 
-// The application identifier: the GtkApplication's id and the folder name of the web data.
-inline constexpr const char* kApplicationId = "com.vantorel.panel";
-
 class GtkDesktop final : public desktop::Desktop {
  public:
   enum class Instance { Primary, Secondary };
 
   // Call after gtk_init_check succeeded, on the thread that will run the loop.
-  explicit GtkDesktop(std::string application_id = kApplicationId);
+  explicit GtkDesktop(std::string application_id = std::string(vantorel::application_id()));
   ~GtkDesktop() override;
   GtkDesktop(const GtkDesktop&) = delete;
   GtkDesktop& operator=(const GtkDesktop&) = delete;

@@ -16,8 +16,8 @@ cmake --build --preset dev
 # The static checks of .clang-tidy over the core and the GTK layer; any finding fails.
 # (Its count of the warnings it suppressed in library headers, one line a file, is left out.)
 clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-  base/*.cpp config/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp desktop_gtk/*.cpp \
-  desktop_gtk/web_process/*.cpp \
+  base/*.cpp config/*.cpp desktop/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp \
+  app/*.cpp desktop_gtk/*.cpp desktop_gtk/web_process/*.cpp \
   2> >(grep -v ' warnings\? generated\.$' >&2)
 ctest --preset dev
 
