@@ -194,7 +194,8 @@ void Application::on_load_failed(const std::string& label, const std::string& ur
   const auto webview = windows_.find_webview(label);
   if (!webview)
     return;
-  const auto [delay, attempt] = webview->on_load_failed();
+  const auto [delay, number] = webview->on_load_failed();
+  const std::uint64_t attempt = number;
   log::warn(url + " could not be loaded (" + message + "); trying again in " +
             std::to_string(delay.count() / 1000) + " s");
   desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });

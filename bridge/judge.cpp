@@ -65,7 +65,7 @@ Verdict CommandJudge::judge(const Sender& sender, const CommandRequest& request)
   const OriginClass origin = class_origin(request.page_url, origin_rules_);
   auto entries =
       permissions_.resolve(request.identifier, sender.window_label, sender.webview_label, origin);
-  const auto group_command = split_group_command(request.identifier);
+  auto group_command = split_group_command(request.identifier);
 
   const bool skips_table = (!group_command && std::holds_alternative<Local>(origin) &&
                             !permissions_.app_commands_checked()) ||

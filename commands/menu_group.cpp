@@ -413,8 +413,8 @@ CommandGroup menu_command_group() {
          state->window_menus[target.label] = menu;
          return before ? describe(*before) : json(nullptr);
        }},
-      // The desktop's own Windows and Help menus exist on macOS only; here they succeed and
-      // change nothing.
+      // These name AppKit's own Windows and Help menus; the shell sets neither on any desktop,
+      // so they succeed and change nothing.
       {"set_as_windows_menu_for_nsapp",
        [](CommandContext& shell, Call call, Args args) -> Result<json> {
          VANTOREL_TRY(menu_argument(shell, call, args));

@@ -79,6 +79,11 @@ struct BundleSection {
   std::optional<std::string> copyright;
 };
 
+// The record keeps its whole shape, so a settings text that names any of its keys reads the same
+// here as anywhere. Some fields change nothing in this shell: `app.tray_icon` (it shows no tray
+// icon), the three flags `app.mac_os_private_api`, `app.with_global_api` and
+// `app.enable_gtk_app_id` (the GTK desktop always uses the application id), and the second names
+// `main_binary_name` and `short_name` (the program and its windows go by `product_name`).
 struct SettingsRecord {
   std::optional<std::string> product_name;
   std::optional<std::string> version;

@@ -1,6 +1,6 @@
-// The seam between the shell's core and a desktop (GTK + WebKitGTK today). Everything crosses as
-// plain values; events come back through the std::function members of the option structs.
-// A desktop decides no product rule: it converts.
+// The seam between the shell's core and a desktop (GTK + WebKitGTK, or AppKit + WebKit). Everything
+// crosses as plain values; events come back through the std::function members of the option
+// structs. A desktop decides no product rule: it converts.
 #pragma once
 
 #include <chrono>

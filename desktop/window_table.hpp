@@ -26,6 +26,7 @@ class WindowTable {
   using Webview = decltype(std::declval<Window&>().webview());
 
   explicit WindowTable(Post post) : post_(std::move(post)) {}
+  ~WindowTable() = default;
   WindowTable(const WindowTable&) = delete;
   WindowTable& operator=(const WindowTable&) = delete;
 

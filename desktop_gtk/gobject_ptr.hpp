@@ -35,8 +35,14 @@ class GObjectPtr {
       g_object_ref(object_);
   }
   GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GObjectPtr& operator=(GObjectPtr other) noexcept {
-    std::swap(object_, other.object_);
+  GObjectPtr& operator=(const GObjectPtr& other) {
+    GObjectPtr copy(other);
+    std::swap(object_, copy.object_);
+    return *this;
+  }
+  GObjectPtr& operator=(GObjectPtr&& other) noexcept {
+    GObjectPtr moved(std::move(other));
+    std::swap(object_, moved.object_);
     return *this;
   }
   ~GObjectPtr() { reset(); }
@@ -71,7 +77,7 @@ class GObjectWeakRef {
   GObjectPtr<T> get() const { return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(&ref_))); }
 
  private:
-  mutable GWeakRef ref_;
+  mutable GWeakRef ref_{};
 };
 
 struct GErrorFree {

@@ -15,6 +15,7 @@
 #include "desktop_gtk/launcher.hpp"
 #include "desktop_gtk/main_thread.hpp"
 #include "desktop_gtk/monitors.hpp"
+#include "desktop_gtk/user_data.hpp"
 #include "desktop_gtk/webview.hpp"
 
 namespace vantorel::gtk {
@@ -28,7 +29,7 @@ gboolean run_job(gpointer data) noexcept {
 }
 
 void delete_job(gpointer data) noexcept {
-  delete static_cast<Job*>(data);
+  free_user_data<Job>(data);
 }
 
 const char* editing_command(PredefinedKind kind) {
@@ -122,13 +123,13 @@ bool GtkDesktop::on_main_thread() const {
 }
 
 void GtkDesktop::post_to_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(contract_.gated(std::move(job))),
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new_user_data<Job>(contract_.gated(std::move(job))),
                   delete_job);
 }
 
 void GtkDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(0, delay.count())),
-                     run_job, new Job(contract_.gated(std::move(job))), delete_job);
+                     run_job, new_user_data<Job>(contract_.gated(std::move(job))), delete_job);
 }
 
 int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {

@@ -9,6 +9,7 @@
 
 #include "base/guarded.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -71,11 +72,11 @@ GObjectPtr<GtkFileChooserNative> show_file_chooser(WebKitWebView* view,
     gtk_file_chooser_set_filter(chooser, accepted);
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
-  auto* choice =
-      new FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), std::move(done)};
+  auto* choice = new_user_data<FileChoice>(
+      FileChoice{GObjectPtr<WebKitFileChooserRequest>::ref(request), std::move(done)});
   g_signal_connect_data(
       dialog.get(), "response", G_CALLBACK(on_file_choice), choice,
-      [](gpointer data, GClosure*) { delete static_cast<FileChoice*>(data); }, GConnectFlags{});
+      [](gpointer data, GClosure*) { free_user_data<FileChoice>(data); }, GConnectFlags{});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
   return dialog;
 }
@@ -106,11 +107,11 @@ void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* reques
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-  auto* prompt = new PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)};
+  auto* prompt = new_user_data<PermissionPrompt>(
+      PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)});
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_permission_answer), prompt,
-      [](gpointer data, GClosure*) { delete static_cast<PermissionPrompt*>(data); },
-      GConnectFlags{});
+      [](gpointer data, GClosure*) { free_user_data<PermissionPrompt>(data); }, GConnectFlags{});
   gtk_widget_show(dialog);
 }
 

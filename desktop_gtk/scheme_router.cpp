@@ -13,6 +13,7 @@
 #include "desktop/scheme_responder.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/main_thread.hpp"
+#include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -43,9 +44,9 @@ void finish_on_main(FinishJob& job) {
   desktop::SchemeResponse& answer = *job.response;
   const gsize length = answer.body.size();
   // The bytes take the body over, so it is not copied again.
-  auto* body = new std::string(std::move(answer.body));
-  GBytesPtr bytes(g_bytes_new_with_free_func(
-      body->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); }, body));
+  auto* body = new_user_data<std::string>(std::move(answer.body));
+  GBytesPtr bytes(
+      g_bytes_new_with_free_func(body->data(), length, free_user_data<std::string>, body));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
@@ -73,7 +74,7 @@ void post_finish(std::unique_ptr<FinishJob> job) {
                 [&] { finish_on_main(*static_cast<FinishJob*>(data)); });
         return G_SOURCE_REMOVE;
       },
-      job.release(), [](gpointer data) noexcept { delete static_cast<FinishJob*>(data); });
+      job.release(), free_user_data<FinishJob>);
 }
 
 // How the shared responder finishes this WebKit request, from whatever thread answers: the

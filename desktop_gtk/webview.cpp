@@ -301,7 +301,8 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     const char* text = nullptr;
     g_variant_get(parameters, "(&st&s)", &url, &document, &text);
     if (self->options_.hooks.on_posted_message)
-      self->options_.hooks.on_posted_message(desktop::PostedMessage{url, document, text});
+      self->options_.hooks.on_posted_message(
+          desktop::PostedMessage{url, desktop::DocumentId{document}, text});
   });
   return TRUE;
 }

@@ -81,8 +81,10 @@ class CommandContext {
 
  protected:
   CommandContext() = default;
-  CommandContext(const CommandContext&) = default;
-  CommandContext& operator=(const CommandContext&) = default;
+
+ public:
+  CommandContext(const CommandContext&) = delete;
+  CommandContext& operator=(const CommandContext&) = delete;
 };
 
 }  // namespace vantorel

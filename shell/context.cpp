@@ -43,7 +43,7 @@ std::optional<AppContext> build_context_on_thread(const ContextBuilder& build,
   int status = pthread_attr_init(&attributes);
   if (status == 0) {
     status = pthread_attr_setstacksize(&attributes, stack_size);
-    pthread_t thread;
+    pthread_t thread{};
     if (status == 0)
       status = pthread_create(&thread, &attributes, build_on_thread, &job);
     pthread_attr_destroy(&attributes);

@@ -24,6 +24,7 @@ class Resource {
 class ResourceTable {
  public:
   ResourceTable() = default;
+  ~ResourceTable() = default;
   ResourceTable(const ResourceTable&) = delete;
   ResourceTable& operator=(const ResourceTable&) = delete;
 

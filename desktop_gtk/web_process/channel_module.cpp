@@ -17,10 +17,13 @@
 #include <map>
 
 #include "desktop_gtk/channel_protocol.hpp"
+#include "desktop_gtk/user_data.hpp"
 
 namespace {
 
 namespace protocol = vantorel::gtk::channel_protocol;
+using vantorel::gtk::free_user_data;
+using vantorel::gtk::new_user_data;
 
 // The document each main frame shows, by its number; and each frame's number.
 std::map<std::uint64_t, WebKitFrame*> documents;
@@ -88,10 +91,9 @@ void post(GPtrArray* arguments, Poster* poster) {
 
 void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
                     std::uint64_t document) {
-  auto* poster = new Poster{page, frame, document};
+  auto* poster = new_user_data<Poster>(Poster{page, frame, document});
   JSCValue* post_function = jsc_value_new_function_variadic(
-      context, "postMessage", G_CALLBACK(post), poster,
-      [](gpointer data) { delete static_cast<Poster*>(data); }, G_TYPE_NONE);
+      context, "postMessage", G_CALLBACK(post), poster, free_user_data<Poster>, G_TYPE_NONE);
   JSCValue* channel = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_set_property(channel, "postMessage", post_function);
   // Frozen, and defined without attributes: read-only, not enumerable, not configurable.
@@ -112,9 +114,8 @@ void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame
 void show_document(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t number) {
   auto* stored = static_cast<std::uint64_t*>(g_object_get_data(G_OBJECT(frame), kDocumentKey));
   if (stored == nullptr) {
-    stored = new std::uint64_t(0);
-    g_object_set_data_full(G_OBJECT(frame), kDocumentKey, stored,
-                           [](gpointer data) { delete static_cast<std::uint64_t*>(data); });
+    stored = new_user_data<std::uint64_t>(0);
+    g_object_set_data_full(G_OBJECT(frame), kDocumentKey, stored, free_user_data<std::uint64_t>);
     g_object_weak_ref(G_OBJECT(frame), forget_frame, stored);
   }
   documents.erase(*stored);
@@ -135,12 +136,12 @@ void show_document(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t number
 // before any page script, so it runs first. Only the engine's own pageshow counts.
 void watch_for_restore(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t number) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, own_world);
-  auto* shown = new Poster{page, frame, number};
-  JSCValue* restored = jsc_value_new_function(
-      context, nullptr, G_CALLBACK(+[](Poster* document) {
-        show_document(document->page, document->frame, document->document);
-      }),
-      shown, [](gpointer data) { delete static_cast<Poster*>(data); }, G_TYPE_NONE, 0);
+  auto* shown = new_user_data<Poster>(Poster{page, frame, number});
+  JSCValue* restored =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(+[](Poster* document) {
+                               show_document(document->page, document->frame, document->document);
+                             }),
+                             shown, free_user_data<Poster>, G_TYPE_NONE, 0);
   JSCValue* watch = jsc_context_evaluate(context,
                                          "(restored) => addEventListener('pageshow', (event) => {"
                                          "  if (event.isTrusted && event.persisted) restored();"
