@@ -1,4 +1,4 @@
-#include "app/run.hpp"
+#include "desktop_gtk/run.hpp"
 
 int main() {
   vantorel::run();

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/run.hpp"
 #include "app/run_shell.hpp"
 #include "base/exit_status.hpp"
 #include "config/icons.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/gtk_desktop.hpp"
+#include "desktop_gtk/run.hpp"
 
 namespace {
 

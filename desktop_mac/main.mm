@@ -1,4 +1,4 @@
-#include "app/run.hpp"
+#include "desktop_mac/run.h"
 
 int main() {
   vantorel::run();

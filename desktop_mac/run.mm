@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "app/run.hpp"
 #include "app/run_shell.hpp"
 #include "desktop_mac/mac_desktop.h"
+#include "desktop_mac/run.h"
 
 void vantorel::run() {
   // Not destroyed: the process ends from inside std::exit (or AppKit's own exit on termination),
