@@ -26,7 +26,7 @@ tracked() {
 
 failed=()
 
-# Every source is checked, desktop/mac/checking/ included: its declarations of Apple's APIs are
+# Every source is checked, desktop_mac/checking/ included: its declarations of Apple's APIs are
 # written here, not copied from an SDK, so they keep the house style like any other file.
 mapfile -d '' -t sources < <(tracked '*.cpp' '*.hpp' '*.h' '*.mm')
 echo "lint: clang-format, ${#sources[@]} files"
