@@ -25,14 +25,13 @@ GtkFileChooserDialog* open_file_chooser() {
   return found;
 }
 
-TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
-  ScopedGtkTest gtk;
-  WebContexts contexts;
-  bool loaded = false;
+// The options of a web view that shows kPage from a scheme of its own and sets `loaded` once it
+// has loaded.
+desktop::WebviewOptions chooser_page(bool& loaded) {
   desktop::WebviewOptions options;
   options.label = "chooser";
   options.url = "vantorel-page://localhost/";
-  options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
+  options.hooks.on_page_load = [&loaded](desktop::PageLoadEvent event, const std::string&) {
     loaded |= event == desktop::PageLoadEvent::Finished;
   };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
@@ -41,7 +40,14 @@ TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
       },
       nullptr});
-  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
+  return options;
+}
+
+TEST(FileChooser, OffersTheElementsTypesFirstAndEveryFileBesideThem) {
+  ScopedGtkTest gtk;
+  WebContexts contexts;
+  bool loaded = false;
+  auto webview = Webview::create(chooser_page(loaded), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
   GtkWidget* window = gtk.window_holding((*webview)->widget());
   ASSERT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
@@ -81,19 +87,7 @@ TEST(FileChooser, OneClosedUnansweredLeavesNothingBehind) {
   GObject* request = nullptr;
   SignalArgumentWatch watch("run-file-chooser", &request);
   bool loaded = false;
-  desktop::WebviewOptions options;
-  options.label = "chooser";
-  options.url = "vantorel-page://localhost/";
-  options.hooks.on_page_load = [&](desktop::PageLoadEvent event, const std::string&) {
-    loaded |= event == desktop::PageLoadEvent::Finished;
-  };
-  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel-page",
-      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
-        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
-      },
-      nullptr});
-  auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
+  auto webview = Webview::create(chooser_page(loaded), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
   GtkWidget* window = gtk.window_holding((*webview)->widget());
   ASSERT_TRUE(gtk.spin_until([&] { return loaded; })) << "the page never loaded";
