@@ -7,6 +7,8 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/placement.hpp"
+#include "desktop_gtk/monitors.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -24,10 +26,6 @@ constexpr int kButtonsTop = 6;
 constexpr int kGroupPaddingRight = 2;
 constexpr int kGroupPaddingBottom = 6;
 constexpr int kButtonSpacing = 3;
-
-// The width of the frame around an overlay window on a desktop without a compositor: the
-// window's resize edges, as wide as GTK's own solid frame.
-constexpr int kSolidFrame = 5;
 
 // The look of the floating title bar, for every window of the screen. Style providers of a
 // widget do not reach its children, so the bar's buttons need a screen-wide one.
@@ -138,27 +136,7 @@ GroupPlacement group_placement(const WindowSettings& s) {
 int solid_frame(GtkWindow* window, const WindowSettings& s) {
   if (s.title_bar_style != TitleBarStyle::Overlay || !s.decorations)
     return 0;
-  return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))) ? 0 : kSolidFrame;
-}
-
-// The limits are of the inner size; the window system applies its hints to the whole window,
-// so they carry the solid frame on both sides.
-void apply_geometry(GtkWindow* window, const WindowSettings& s, int frame) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (s.min_width || s.min_height) {
-    geometry.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
-    geometry.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (s.max_width || s.max_height) {
-    geometry.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
-    geometry.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints != 0) {
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-  }
+  return solid_frame_width(gtk_widget_get_screen(GTK_WIDGET(window)));
 }
 
 }  // namespace
@@ -184,8 +162,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   gtk_window_set_default_size(window, whole(s.width), whole(s.height));
   // The position is the page's: a solid frame goes around it, so a centred window stays
   // centred as the user sees it, frame included.
-  const int frame = solid_frame(window, s);
-  apply_geometry(window, s, frame);
+  apply_geometry(s);
+  const int frame = frame_;
   if (options.position) {
     gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
@@ -234,6 +212,27 @@ Window::~Window() {
   if (!destroyed_)
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   webview_.reset();
+}
+
+// The limits are of the inner size; the window system applies its hints to the whole window,
+// so they carry the solid frame on both sides.
+void Window::apply_geometry(const WindowSettings& s) {
+  frame_ = solid_frame(gtk_window(), s);
+  const int frame = frame_;
+  int hints = 0;
+  if (s.min_width || s.min_height) {
+    geometry_.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
+    geometry_.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    geometry_.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
+    geometry_.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  geometry_hints_ = static_cast<GdkWindowHints>(hints);
+  if (hints != 0)
+    gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry_, geometry_hints_);
 }
 
 void Window::apply_style(const WindowSettings& s) {
@@ -514,6 +513,48 @@ std::optional<desktop::PixelRect> Window::webview_bounds() const {
   return desktop::PixelRect{{pixels(x, scale), pixels(y, scale)},
                             {pixels(gtk_widget_get_allocated_width(view), scale),
                              pixels(gtk_widget_get_allocated_height(view), scale)}};
+}
+
+void Window::keep_on_screen(const std::vector<desktop::Monitor>& monitors) {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  constexpr int kPlacedByTheManager =
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
+  if (destroyed_ || gdk_window == nullptr || !gtk_widget_get_visible(widget) ||
+      (state_ & kPlacedByTheManager) != 0) {
+    return;
+  }
+  const int scale = gtk_widget_get_scale_factor(widget);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const desktop::PixelRect now{{pixels(frame.x, scale), pixels(frame.y, scale)},
+                               {pixels(frame.width, scale), pixels(frame.height, scale)}};
+  const auto target = desktop::bring_on_screen(now, monitors);
+  if (!target)
+    return;
+  // Back in points: the frame shrinks by as much as the window's own size does.
+  const auto points = [scale](std::int64_t length) { return static_cast<int>(length / scale); };
+  const int shrink_width = points(now.size.width - target->size.width);
+  const int shrink_height = points(now.size.height - target->size.height);
+  GtkWindow* window = gtk_window();
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  width = std::max(1, width - shrink_width);
+  height = std::max(1, height - shrink_height);
+  // The hints hold the solid frame; GTK's size does not.
+  if ((geometry_hints_ & GDK_HINT_MIN_SIZE) != 0 &&
+      (geometry_.min_width > width + 2 * frame_ || geometry_.min_height > height + 2 * frame_)) {
+    geometry_.min_width = std::min(geometry_.min_width, width + 2 * frame_);
+    geometry_.min_height = std::min(geometry_.min_height, height + 2 * frame_);
+    gtk_window_set_geometry_hints(window, nullptr, &geometry_, geometry_hints_);
+  }
+  log::debug("the screen changed under window " + std::to_string(id_.value) +
+             ": brought back whole onto a work area");
+  gtk_window_resize(window, width, height);
+  // Where the compositor places windows (Wayland) a move is not the client's to make; GTK
+  // ignores it there.
+  gtk_window_move(window, points(target->position.x), points(target->position.y));
 }
 
 Result<void> Window::begin_move_drag() {

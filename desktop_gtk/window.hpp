@@ -64,6 +64,9 @@ class Window {
   std::optional<desktop::PixelRect> webview_bounds() const;
   // Hands the window to the window manager to move with the pointer's main button.
   Result<void> begin_move_drag();
+  // Brings a shown, normal window that no longer lies whole in a work area of `monitors` (they
+  // changed under it) back onto one, smaller where it must be, its minimum size lowered with it.
+  void keep_on_screen(const std::vector<desktop::Monitor>& monitors);
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
@@ -74,6 +77,8 @@ class Window {
 
   void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);
+  // The size limits for the window system: the content's limits with the solid frame around.
+  void apply_geometry(const WindowSettings& settings);
 
   desktop::WindowId id_;
   Events events_;
@@ -84,6 +89,9 @@ class Window {
   GObjectPtr<GtkCssProvider> title_bar_css_;
   std::unique_ptr<Webview> webview_;
   std::vector<gulong> handlers_;
+  int frame_ = 0;  // the solid frame GTK draws around the content, in points on each side
+  GdkGeometry geometry_{};
+  GdkWindowHints geometry_hints_ = static_cast<GdkWindowHints>(0);
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   bool destroyed_ = false;
   bool show_pending_ = false;
