@@ -26,6 +26,8 @@ packages=(
   xvfb xauth dbus dbus-x11 x11-utils x11-apps xdotool libglib2.0-bin python3 python3-pytest
   # A real window manager for the window tests that need one.
   openbox
+  # Reading the window as a screen reader does: the accessibility bus and its Python client.
+  at-spi2-core python3-pyatspi
   # The URL opener: the default handler (xdg-open), and a stand-in file manager on the test
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi
