@@ -4,13 +4,18 @@ window opens on it, the page fills it in points, the minimum size fits the work 
 floating buttons are inside the window and work. (An X test server cannot show GTK two monitors
 side by side; the Wayland tests have two outputs.)"""
 
+import re
+import shutil
 from dataclasses import dataclass
+from pathlib import Path
 
 import pytest
 
 from conftest import FRAME, report_page
 import x11
 
+APPLICATION_ID = re.search(r'set\(VANTOREL_APP_ID "([^"]+)"\)', (
+    Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()).group(1)
 BUTTON = 16  # the floating discs' size in points, from 5, 6 in; the close button is the first
 
 
@@ -92,3 +97,23 @@ def test_the_whole_window_opens_on_one_monitor_and_its_buttons_work(launch, pane
     assert _inside(x11.Geometry(*close, 1, 1), monitor)
     x11.click(shell.env, *close)
     assert shell.wait(timeout=20) == 0
+
+
+@pytest.mark.parametrize("installed", [False, True], ids=["built-in icon", "installed icons"])
+def test_the_window_offers_the_desktop_its_largest_icon(launch, panel, home, installed):
+    """The task bar and window switcher scale the window's icon; at scale 2 they need a
+    high-resolution one, which the installed icon theme has."""
+    if installed:
+        source = Path(__file__).resolve().parents[2] / "icons"
+        for file, size in (("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)):
+            target = home / "data" / "icons" / "hicolor" / f"{size}x{size}" / "apps"
+            target.mkdir(parents=True, exist_ok=True)
+            shutil.copy(source / file, target / f"{APPLICATION_ID}.png")
+    panel.serve("/login", "<!doctype html><title>Login</title>login")
+    shell = launch()
+    window = shell.window()
+    sizes = [int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", x11.properties(
+        shell.env, window)) if w == h]
+    # GDK hands X the theme's sizes up to 128 pixels (the 256-pixel one stays out of the
+    # property); without an installed theme icon the built-in one is all there is.
+    assert max(sizes) == (128 if installed else 32)
