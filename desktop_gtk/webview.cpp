@@ -8,6 +8,7 @@
 #include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop_gtk/channel_protocol.hpp"
+#include "desktop_gtk/load_failure.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -136,6 +137,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
       g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
       g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
+      g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure),
+                       self.get()),
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
                        self.get()),
   };
@@ -239,22 +242,47 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
   });
 }
 
-gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+gboolean Webview::on_tls_failure(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags errors, gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  // load-failed follows for the same load; it carries what was wrong with the certificate.
+  self->certificate_failure_ = CertificateFailure{uri != nullptr ? uri : "", errors};
+  return FALSE;
+}
+
+gboolean Webview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
+  std::optional<CertificateFailure> certificate = std::exchange(self->certificate_failure_, {});
   // A load that was stopped or replaced by another is no failure, and shows no error page.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
     return FALSE;
   }
+  gboolean shown = FALSE;
   guarded("reporting a failed load", [&] {
     self->load_failed_ = true;
-    self->show_error_ground(true);
+    std::optional<GTlsCertificateFlags> flags;
+    if (certificate && uri != nullptr && certificate->uri == uri)
+      flags = certificate->flags;
+    const desktop::LoadFailure failure = to_load_failure(uri, error, flags);
+    log::debug("a load failed: " + std::string(g_quark_to_string(error->domain)) + " " +
+               std::to_string(error->code) + ": " + failure.message);
+    std::optional<desktop::FailurePage> page;
     if (self->options_.hooks.on_load_failed)
-      self->options_.hooks.on_load_failed(uri != nullptr ? uri : "", error->message);
+      page = self->options_.hooks.on_load_failed(failure);
+    if (page && uri != nullptr) {
+      // The page stands in for the failed one under its URL: a reload loads that URL, and the
+      // back/forward list keeps the failed page's entry only. It has no base URL of the
+      // shell's, so it is of no origin the bridge grants anything to.
+      webkit_web_view_load_alternate_html(view, page->html.c_str(), uri, nullptr);
+      shown = TRUE;
+      return;
+    }
+    self->show_error_ground(true);
   });
-  return FALSE;  // the engine shows its own error page
+  return shown;  // otherwise the engine shows its own error page
 }
 
 void Webview::show_error_ground(bool error) {
