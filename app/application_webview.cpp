@@ -223,6 +223,7 @@ void Application::retry_load(const std::string& label, std::uint64_t attempt) {
   const auto webview = windows_.find_webview(label);
   if (!webview || !webview->retry_wanted(attempt))
     return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
+  log::debug("trying the page again");
   if (auto reloaded = desktop_.reload(webview->window()); !reloaded)
     log::error(reloaded.error().message);
 }
