@@ -57,10 +57,10 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     on_page_load(label, event, url);
   };
   options.hooks.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
-  options.hooks.on_load_failed = [this, label, ground = settings.background_color](
-                                     const desktop::LoadFailure& failure) {
-    return on_load_failed(label, failure, ground);
-  };
+  options.hooks.on_load_failed =
+      [this, label, ground = settings.background_color](const desktop::LoadFailure& failure) {
+        return on_load_failed(label, failure, ground);
+      };
   options.hooks.on_script_dialog = answer_script_dialog;
   options.hooks.on_new_window = [](const std::string&) {
     log::debug("a new window was not opened");
@@ -191,8 +191,9 @@ void Application::on_web_process_terminated(const std::string& label) {
   desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
 }
 
-std::optional<desktop::FailurePage> Application::on_load_failed(
-    const std::string& label, const desktop::LoadFailure& failure, std::optional<Color> ground) {
+std::optional<desktop::FailurePage> Application::on_load_failed(const std::string& label,
+                                                                const desktop::LoadFailure& failure,
+                                                                std::optional<Color> ground) {
   const auto webview = windows_.find_webview(label);
   if (!webview)
     return std::nullopt;

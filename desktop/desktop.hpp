@@ -103,7 +103,7 @@ enum class PageLoadEvent { Started, Finished };
 
 // Why a page could not be loaded, as the desktop tells it from the engine's error.
 enum class LoadFailureKind {
-  Offline,      // no network to reach the host with (the network or the host is unreachable)
+  Offline,       // no network to reach the host with (the network or the host is unreachable)
   HostNotFound,  // the host's name does not resolve
   Refused,       // nothing listens on the host's port
   Reset,         // the connection was closed or reset before the page came
@@ -131,8 +131,8 @@ struct CertificateProblems {
 struct LoadFailure {
   std::string url;
   LoadFailureKind kind = LoadFailureKind::Other;
-  std::string message;           // the engine's text
-  int http_status = 0;           // HttpStatus only
+  std::string message;              // the engine's text
+  int http_status = 0;              // HttpStatus only
   CertificateProblems certificate;  // Certificate only
 };
 
@@ -233,8 +233,9 @@ struct WebviewHooks {
   // A top-level page could not be loaded (the server cannot be reached, the name does not
   // resolve, the certificate is not trusted, …). The answer is the page to show in its place;
   // none leaves what the engine does (its own error page, or the page as it was for a response it
-  // would not show). The stand-in's own loading is not reported through on_page_load or
-  // on_document's hooks as the page's. A load the user or the page cancelled is not a failure.
+  // would not show). The stand-in's loading is not reported through on_page_load (its document
+  // is reported through on_document, as any). A load the user or the page cancelled is not a
+  // failure.
   std::function<std::optional<FailurePage>(const LoadFailure&)> on_load_failed;
   // What the page asks of the view besides navigations (see page_requests.hpp). A question
   // without a hook gets the refusing answer: no dialog, no window, no download, no device.

@@ -137,8 +137,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
       g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
       g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
-      g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure),
-                       self.get()),
+      g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure), self.get()),
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
                        self.get()),
   };

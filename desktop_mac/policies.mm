@@ -195,8 +195,10 @@ NSURL* free_download_destination(NSString* suggested) {
     NSString* url = error.userInfo[NSURLErrorFailingURLStringErrorKey];
     if (url == nil)
       url = webView.URL.absoluteString;
-    _owner->load_failed(desktop::LoadFailure{mac::std_string(url), mac::failure_kind(error),
-                                             mac::std_string(error.localizedDescription), 0,
+    _owner->load_failed(desktop::LoadFailure{mac::std_string(url),
+                                             mac::failure_kind(error),
+                                             mac::std_string(error.localizedDescription),
+                                             0,
                                              {}});
   });
 }

@@ -111,16 +111,19 @@ FailureWords describe_failure(const desktop::LoadFailure& failure) {
   switch (failure.kind) {
     case LoadFailureKind::Offline:
       words.reason = "This computer cannot reach the network.";
-      words.advice = "Check that it is connected. Vantorel tries again as soon as the network is "
-                     "back.";
+      words.advice =
+          "Check that it is connected. Vantorel tries again as soon as the network is "
+          "back.";
       break;
     case LoadFailureKind::HostNotFound:
       words.reason = "The server " + host + " could not be found.";
-      words.advice = "Check this computer's internet connection. If it works, the server's name "
-                     "may be wrong: tell your administrator.";
+      words.advice =
+          "Check this computer's internet connection. If it works, the server's name "
+          "may be wrong: tell your administrator.";
       break;
     case LoadFailureKind::Refused:
-      words.reason = "The server " + host + " refused the connection. It may be down or "
+      words.reason = "The server " + host +
+                     " refused the connection. It may be down or "
                      "restarting.";
       break;
     case LoadFailureKind::Reset:
@@ -133,10 +136,12 @@ FailureWords describe_failure(const desktop::LoadFailure& failure) {
       words.title = "The connection is not secure";
       words.reason = "Vantorel did not connect to " + host + ", because " +
                      certificate_problems(failure.certificate) + ".";
-      words.advice = "There is no way to go on: someone may be posing as the server. Tell your "
-                     "administrator that " + host +
-                     " presents a certificate this computer does not accept, with the details "
-                     "below.";
+      words.advice =
+          "There is no way to go on: someone may be posing as the server. Tell your "
+          "administrator that " +
+          host +
+          " presents a certificate this computer does not accept, with the details "
+          "below.";
       break;
     case LoadFailureKind::HttpStatus:
       words.reason = "The server " + host + " answered with an error (status " +
@@ -158,12 +163,23 @@ std::string escape_html(std::string_view text) {
   escaped.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -185,13 +201,14 @@ std::string failure_page_html(const desktop::LoadFailure& failure,
       "sans-serif;}\nmain{box-sizing:border-box;max-width:640px;margin:0 auto;"
       "padding:max(96px,18vh) 40px 40px;}\nh1{font-size:28px;line-height:1.25;margin:0 0 16px;}"
       "\np{margin:0 0 12px;}\n#next-try{margin-top:24px;font-weight:600;}"
-      "\nbutton{font:inherit;font-weight:600;color:" + hex_colour(ink) +
-      ";background:transparent;border:2px solid " + hex_colour(ink) +
+      "\nbutton{font:inherit;font-weight:600;color:" +
+      hex_colour(ink) + ";background:transparent;border:2px solid " + hex_colour(ink) +
       ";border-radius:8px;padding:6px 18px;cursor:pointer;}"
-      "\nbutton:focus-visible{outline:3px solid " + hex_colour(ink) +
+      "\nbutton:focus-visible{outline:3px solid " +
+      hex_colour(ink) +
       ";outline-offset:3px;}\nbutton:disabled{cursor:default;}"
-      "\n.detail{margin-top:32px;font-size:13px;color:" + hex_colour(quiet) +
-      ";overflow-wrap:anywhere;}\n";
+      "\n.detail{margin-top:32px;font-size:13px;color:" +
+      hex_colour(quiet) + ";overflow-wrap:anywhere;}\n";
   const std::string script(kScript);
 
   std::string html;

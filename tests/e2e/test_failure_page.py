@@ -3,7 +3,6 @@
 shell does not trust), the countdown and the Try now button, the panel loaded at once by the
 button and by a reload, the window buttons' corner left free, and readable text on two grounds."""
 
-import os
 import re
 import subprocess
 import time
@@ -128,6 +127,8 @@ def shown_page(session):
                                            ("button", "#try-now"), ("detail", ".detail"))}
             text["document title"] = session.title
             text["focused"] = session.switch_to.active_element.get_attribute("id")
+            text["document"] = session.execute_script("return document.URL")
+            text["view"] = session.current_url
             return text
         except WebDriverException:
             return None
@@ -158,6 +159,8 @@ def test_each_failure_shows_its_reason_the_countdown_and_the_button(driven, test
     assert detail in page["detail"] and where in page["detail"], page
     assert re.fullmatch(r"Trying again in \d+ s|Trying again…", page["next"]), page
     assert page["button"] == "Try now" and page["focused"] == "try-now", page
+    # The page is of no origin; the web view still names the failed URL, which a reload loads.
+    assert page["document"] == "about:blank" and page["view"] == where, page
     if title == "The connection is not secure":
         assert "Tell your administrator" in page["advice"] and "no way to go on" in page["advice"]
 

@@ -85,8 +85,7 @@ TEST(Contrast, EveryInkOfThePageReadsOnEveryGround) {
   // Light ink on the navy, dark ink on white; the quieter ink is quieter where there is room.
   EXPECT_EQ(readable_ink({7, 17, 31, 255}), (Color{255, 255, 255, 255}));
   EXPECT_EQ(readable_ink({255, 255, 255, 255}), (Color{0, 0, 0, 255}));
-  EXPECT_NE(quieter_ink({255, 255, 255, 255}, {7, 17, 31, 255}, 4.5),
-            (Color{255, 255, 255, 255}));
+  EXPECT_NE(quieter_ink({255, 255, 255, 255}, {7, 17, 31, 255}, 4.5), (Color{255, 255, 255, 255}));
 }
 
 TEST(FailurePage, WritesInTheInkOfTheWindowsGround) {
@@ -95,13 +94,13 @@ TEST(FailurePage, WritesInTheInkOfTheWindowsGround) {
       failure_page_html(failure, std::chrono::seconds(2), Color{7, 17, 31, 255}), "style");
   EXPECT_THAT(navy, HasSubstr("html{background:#07111f;color:#ffffff;}"));
   // No ground configured: the engine's white; a translucent ground is drawn solid.
-  EXPECT_THAT(element_text(failure_page_html(failure, std::chrono::seconds(2), std::nullopt),
-                           "style"),
-              HasSubstr("html{background:#ffffff;color:#000000;}"));
-  EXPECT_THAT(element_text(failure_page_html(failure, std::chrono::seconds(2),
-                                             Color{255, 255, 255, 0}),
-                           "style"),
-              HasSubstr("html{background:#ffffff;color:#000000;}"));
+  EXPECT_THAT(
+      element_text(failure_page_html(failure, std::chrono::seconds(2), std::nullopt), "style"),
+      HasSubstr("html{background:#ffffff;color:#000000;}"));
+  EXPECT_THAT(
+      element_text(failure_page_html(failure, std::chrono::seconds(2), Color{255, 255, 255, 0}),
+                   "style"),
+      HasSubstr("html{background:#ffffff;color:#000000;}"));
 }
 
 TEST(FailurePage, SaysWhatWentWrongForEachKindOfFailure) {
@@ -134,8 +133,8 @@ TEST(FailurePage, SaysWhatWentWrongForEachKindOfFailure) {
     EXPECT_TRUE(shows_failure_page(failure));
   }
   // A response the engine would not show leaves the page as it was.
-  EXPECT_FALSE(shows_failure_page(LoadFailure{"https://a.example/", LoadFailureKind::NotShown,
-                                              "", 0, {}}));
+  EXPECT_FALSE(
+      shows_failure_page(LoadFailure{"https://a.example/", LoadFailureKind::NotShown, "", 0, {}}));
 }
 
 TEST(FailurePage, ACertificateFailureNamesTheProblemsAndOffersNoWayOn) {
@@ -166,11 +165,11 @@ TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
     std::string shown;
   };
   for (const auto& c : std::array<Case, 3>{{{std::chrono::milliseconds(8000), "8"},
-                                             {std::chrono::milliseconds(1500), "2"},
-                                             {std::chrono::milliseconds(30000), "30"}}}) {
+                                            {std::chrono::milliseconds(1500), "2"},
+                                            {std::chrono::milliseconds(30000), "30"}}}) {
     const std::string html = failure_page_html(failure, c.wait, std::nullopt);
-    EXPECT_THAT(html, HasSubstr("data-seconds=\"" + c.shown + "\">Trying again in " + c.shown +
-                                " s</p>"));
+    EXPECT_THAT(
+        html, HasSubstr("data-seconds=\"" + c.shown + "\">Trying again in " + c.shown + " s</p>"));
   }
   const std::string html = failure_page_html(failure, std::chrono::seconds(2), std::nullopt);
   // The button is focused at once, so Enter or Space tries now.
@@ -181,8 +180,8 @@ TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
 
 TEST(FailurePage, NothingFromOutsideTheShellIsWrittenUnescaped) {
   const std::string hostile = "\"><script>alert('x')</script><img src=x onerror=alert(1)>&amp;";
-  const LoadFailure failure{"https://evil.example/" + hostile, LoadFailureKind::Other,
-                            "Engine says " + hostile, 0, {}};
+  const LoadFailure failure{
+      "https://evil.example/" + hostile, LoadFailureKind::Other, "Engine says " + hostile, 0, {}};
   const std::string html = failure_page_html(failure, std::chrono::seconds(2), std::nullopt);
   EXPECT_THAT(html, Not(HasSubstr("<img")));
   EXPECT_THAT(html, Not(HasSubstr("alert('x')")));
@@ -203,7 +202,8 @@ TEST(FailurePage, ItsPolicyAdmitsItsOwnStyleAndScriptOnly) {
       failure_page_html(failure, std::chrono::seconds(2), Color{7, 17, 31, 255});
   std::smatch policy;
   ASSERT_TRUE(std::regex_search(
-      html, policy, std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\">")));
+      html, policy,
+      std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\">")));
   EXPECT_EQ(policy[1].str(), "default-src 'none'; style-src " +
                                  sha256_source(element_text(html, "style")) + "; script-src " +
                                  sha256_source(element_text(html, "script")));

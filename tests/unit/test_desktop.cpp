@@ -106,13 +106,13 @@ void TestDesktop::end_web_process(WindowId window) {
 }
 
 std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window, const std::string& url,
-                                                          const std::string& message) {
+                                                           const std::string& message) {
   return fail_load(window,
                    desktop::LoadFailure{url, desktop::LoadFailureKind::Refused, message, 0, {}});
 }
 
 std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window,
-                                                          const desktop::LoadFailure& failure) {
+                                                           const desktop::LoadFailure& failure) {
   return webview_at(window).hooks.on_load_failed(failure);
 }
 

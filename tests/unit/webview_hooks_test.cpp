@@ -330,18 +330,21 @@ TEST(FailedLoads, ShowTheShellsPageOnTheWindowsGroundExceptForResponsesNotShown)
   shell.desktop.then([&] {
     auto& desktop = shell.desktop;
     const auto page = desktop.fail_load(
-        1_window, desktop::LoadFailure{url, desktop::LoadFailureKind::HostNotFound,
-                                       "Could not resolve <host>", 0, {}});
+        1_window,
+        desktop::LoadFailure{
+            url, desktop::LoadFailureKind::HostNotFound, "Could not resolve <host>", 0, {}});
     ASSERT_TRUE(page.has_value());
     EXPECT_THAT(page->html, HasSubstr("html{background:#faf0c8;color:#000000;}"));
     EXPECT_THAT(page->html, HasSubstr("The server panel.example could not be found."));
     EXPECT_THAT(page->html, HasSubstr("Could not resolve &lt;host&gt;"));
     EXPECT_THAT(page->html, HasSubstr("Trying again in 2 s"));
     // The engine would not show a response: the page stays, and nothing is tried again.
-    EXPECT_FALSE(desktop
-                     .fail_load(1_window, desktop::LoadFailure{url, desktop::LoadFailureKind::NotShown,
-                                                               "Cannot show content", 0, {}})
-                     .has_value());
+    EXPECT_FALSE(
+        desktop
+            .fail_load(1_window,
+                       desktop::LoadFailure{
+                           url, desktop::LoadFailureKind::NotShown, "Cannot show content", 0, {}})
+            .has_value());
     // The next failure waits the next wait of the schedule, which the page counts down.
     const auto next = desktop.fail_load(1_window, url, "Connection refused");
     ASSERT_TRUE(next.has_value());
