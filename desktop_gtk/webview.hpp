@@ -68,6 +68,8 @@ class Webview {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer self) noexcept;
+  static gboolean on_error_response(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                    gpointer self) noexcept;
   static gboolean on_tls_failure(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self) noexcept;
   // The ground the page is drawn on: the options' colour, or a light one while the engine's
@@ -95,6 +97,13 @@ class Webview {
     GTlsCertificateFlags flags;
   };
   std::optional<CertificateFailure> certificate_failure_;
+  // An error status of the page's server with an empty body, refused until the load-failed
+  // that follows it.
+  struct ErrorStatus {
+    std::string uri;
+    int status = 0;
+  };
+  std::optional<ErrorStatus> error_status_;
 };
 
 }  // namespace vantorel::gtk

@@ -15,7 +15,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.webkitgtk.options import Options
 
 import x11
-from conftest import BUILD_DIR, FRAME, NAVY, WEBDRIVER_PORT, report_page, save_artifact
+from conftest import BUILD_DIR, FRAME, NAVY, report_page, save_artifact
 from panel_server import PanelServer, tls_context
 from test_webdriver import DRIVER, stop_tree
 
@@ -24,6 +24,7 @@ CREAM = (250, 240, 200)
 LATE_PORT = 47636     # a server the test starts only once the page shows
 CLOSED_PORT = 47637   # nothing ever listens here
 UNTRUSTED_PORT = 47638
+DRIVER_PORT = 47639   # this file's WebKitWebDriver, apart from test_webdriver.py's
 # The corner kept for the window buttons, and the strip of discs in it (docs/desktop.md).
 BOX = (80, 28)
 DISCS = (5, 6, 73, 16)
@@ -84,10 +85,10 @@ def driven(shell_env, tmp_path):
     def start(url, ground=NAVY):
         env = {**shell_env, **env_for(url, ground), "VANTOREL_WEB_AUTOMATION": "true"}
         log = open(tmp_path / f"driver-{len(drivers)}.log", "w")
-        driver = subprocess.Popen([DRIVER, f"--port={WEBDRIVER_PORT}", "--host=127.0.0.1"],
+        driver = subprocess.Popen([DRIVER, f"--port={DRIVER_PORT}", "--host=127.0.0.1"],
                                   env=env, stdout=log, stderr=subprocess.STDOUT)
         drivers.append(driver)
-        address = f"http://127.0.0.1:{WEBDRIVER_PORT}"
+        address = f"http://127.0.0.1:{DRIVER_PORT}"
         deadline = time.monotonic() + 20
         while True:
             try:
@@ -213,3 +214,19 @@ def test_the_buttons_corner_stays_free_and_the_text_reads_on_the_ground(launch, 
     # Title, reason, advice (one or two lines), countdown, button, detail: all legible.
     assert all(line["contrast"] >= 4.5 for line in lines), lines
     assert lines[0]["top"] >= BOX[1]
+
+
+def test_an_error_status_with_no_page_gets_the_failure_page_and_one_with_a_page_keeps_it(
+        driven, panel_at_late_port):
+    panel_at_late_port.serve("/login", body=b"", content_type="text/plain", status=503)
+    page = shown_page(driven(f"http://127.0.0.1:{LATE_PORT}/login"))
+    assert "answered with an error (status 503) and no page" in page["reason"], page
+    # The server's own error page is the server's to show: the next try shows it.
+    panel_at_late_port.serve("/login", report_page("own error page", "send();"), status=503)
+    panel_at_late_port.wait_for_report("own error page", timeout=40)
+
+
+@pytest.fixture
+def panel_at_late_port():
+    with PanelServer(LATE_PORT) as server:
+        yield server
