@@ -60,8 +60,12 @@ class TestDesktop : public desktop::Desktop {
   void page_load(desktop::WindowId window, desktop::PageLoadEvent event, const std::string& url);
   desktop::NavigationDecision navigate(desktop::WindowId window, const std::string& url);
   void end_web_process(desktop::WindowId window);
-  // The window's page could not be loaded; the network came back.
-  void fail_load(desktop::WindowId window, const std::string& url, const std::string& message);
+  // The window's page could not be loaded (refused, unless the failure says otherwise): the
+  // page the core shows in its place, if any. The network came back.
+  std::optional<desktop::FailurePage> fail_load(desktop::WindowId window, const std::string& url,
+                                                const std::string& message);
+  std::optional<desktop::FailurePage> fail_load(desktop::WindowId window,
+                                                const desktop::LoadFailure& failure);
   void network_available();
   // Runs the jobs given to post_to_main_after, as if their delays had passed.
   void run_delayed();
