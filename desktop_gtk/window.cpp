@@ -142,18 +142,20 @@ int solid_frame(GtkWindow* window, const WindowSettings& s) {
 }
 
 // The limits are of the inner size; the window system applies its hints to the whole window,
-// so they carry the solid frame on both sides.
-void apply_geometry(GtkWindow* window, const WindowSettings& s, int frame) {
+// so they carry what the window has around the inner size: the solid frame on both sides, or
+// on a composited screen the margins GTK keeps around a client-side decorated window for its
+// shadow and resize edges.
+void apply_geometry(GtkWindow* window, const Limits& limits, int extra_width, int extra_height) {
   GdkGeometry geometry{};
   int hints = 0;
-  if (s.min_width || s.min_height) {
-    geometry.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
-    geometry.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
+  if (limits.min_width || limits.min_height) {
+    geometry.min_width = (limits.min_width ? whole(*limits.min_width) : 1) + extra_width;
+    geometry.min_height = (limits.min_height ? whole(*limits.min_height) : 1) + extra_height;
     hints |= GDK_HINT_MIN_SIZE;
   }
-  if (s.max_width || s.max_height) {
-    geometry.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
-    geometry.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
+  if (limits.max_width || limits.max_height) {
+    geometry.max_width = limits.max_width ? whole(*limits.max_width) + extra_width : G_MAXSHORT;
+    geometry.max_height = limits.max_height ? whole(*limits.max_height) + extra_height : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) {
@@ -185,7 +187,9 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   // The position is the page's: a solid frame goes around it, so a centred window stays
   // centred as the user sees it, frame included.
   const int frame = solid_frame(window, s);
-  apply_geometry(window, s, frame);
+  limits_ = Limits{s.min_width, s.min_height, s.max_width, s.max_height};
+  extra_width_ = extra_height_ = 2 * frame;
+  apply_geometry(window, limits_, extra_width_, extra_height_);
   if (options.position) {
     gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
@@ -219,6 +223,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
       g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this),
       g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this),
       g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this),
+      g_signal_connect_after(window, "size-allocate", G_CALLBACK(on_size_allocate), this),
   };
 
   if (s.maximized)
@@ -226,6 +231,34 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   if (s.fullscreen)
     gtk_window_fullscreen(window);
   show_pending_ = s.visible;
+}
+
+void Window::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept {
+  guarded("keeping the window's limits on its inner size",
+          [&] { static_cast<Window*>(self)->fit_limits_to_decorations(*allocation); });
+}
+
+// GTK gives the window system the hints for the whole window, and how much of it lies around
+// the inner size (the title bar and page) is known only once GTK has laid the window out: a
+// solid frame without a compositor, margins for the shadow and the resize edges with one (which
+// GTK's Wayland backend takes off the hints again), nothing when full screen or maximised.
+void Window::fit_limits_to_decorations(const GdkRectangle& allocation) {
+  GtkAllocation inner{};
+  gtk_widget_get_allocation(overlay_, &inner);
+  int inner_height = inner.height;
+  GtkWidget* bar = gtk_window_get_titlebar(gtk_window());
+  if (bar != nullptr && gtk_widget_get_visible(bar)) {
+    GtkAllocation bar_allocation{};
+    gtk_widget_get_allocation(bar, &bar_allocation);
+    inner_height += bar_allocation.height;
+  }
+  const int width = allocation.width - inner.width;
+  const int height = allocation.height - inner_height;
+  if (width < 0 || height < 0 || (width == extra_width_ && height == extra_height_))
+    return;
+  extra_width_ = width;
+  extra_height_ = height;
+  apply_geometry(gtk_window(), limits_, extra_width_, extra_height_);
 }
 
 Window::~Window() {

@@ -16,6 +16,14 @@
 
 namespace vantorel::gtk {
 
+// The settings' limits of a window's inner size, in points.
+struct Limits {
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  std::optional<double> max_width;
+  std::optional<double> max_height;
+};
+
 class Window {
  public:
   struct Events {
@@ -71,9 +79,12 @@ class Window {
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
   static gboolean on_group_press(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+  static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept;
 
   void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);
+  // Gives the window system the limits again when what surrounds the inner size has changed.
+  void fit_limits_to_decorations(const GdkRectangle& allocation);
 
   desktop::WindowId id_;
   Events events_;
@@ -90,6 +101,10 @@ class Window {
   // GTK keeps no such flags: the settings' word stands.
   bool maximizable_ = true;
   bool minimizable_ = true;
+  // The inner size's limits, and how much the window system's hints add to them.
+  Limits limits_;
+  int extra_width_ = 0;
+  int extra_height_ = 0;
 };
 
 }  // namespace vantorel::gtk
