@@ -9,8 +9,9 @@ import shutil
 from pathlib import Path
 
 import pytest
+from gi.repository import Gio, GLib
 
-from conftest import HTTP_SHELL, report_page, session_env
+from conftest import ARTIFACTS, HTTP_SHELL, report_page, session_env
 import wayland
 
 if shutil.which("sway") is None:
@@ -166,6 +167,7 @@ def test_the_window_is_the_entrys_one_toplevel_sized_in_points(compositor, start
 
     drawn = wayland.wait_until(corner_drawn, timeout=40)
     assert drawn, "the page was not painted"
+    compositor.save_screenshot(ARTIFACTS / f"wayland-window-scale-{scale}.png", (x, y, 1440, 900))
     xs, ys = [p[0] for p in drawn], [p[1] for p in drawn]
     assert (min(xs), min(ys), max(xs) + 1, max(ys) + 1) == \
         (5 * scale, 6 * scale, (5 + GROUP_WIDTH) * scale, (6 + BUTTON) * scale)
@@ -174,8 +176,6 @@ def test_the_window_is_the_entrys_one_toplevel_sized_in_points(compositor, start
 def _menu_action(bus_address, menu, label):
     """The action of the item `label` in the top-level menu `menu` of the menu bar the shell
     publishes, as a desktop's global menu reads it."""
-    from gi.repository import Gio, GLib
-
     bus = Gio.DBusConnection.new_for_address_sync(
         bus_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
         | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
@@ -201,8 +201,6 @@ def _menu_action(bus_address, menu, label):
 
 
 def _activate(bus, path, action):
-    from gi.repository import Gio, GLib
-
     prefix, name = action.split(".", 1)
     assert prefix == "app"
     bus.call_sync(APP_ID, path, "org.gtk.Actions", "Activate",

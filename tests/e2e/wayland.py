@@ -119,6 +119,13 @@ class Compositor:
                               capture_output=True, check=True, timeout=30).stdout
         return Screenshot(data)
 
+    def save_screenshot(self, path, region):
+        """Saves the output's pixels in region (x, y, width, height in points) as a PNG."""
+        x, y, width, height = region
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", str(path)],
+                       env=self.client_env(), check=True, timeout=30)
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
