@@ -84,8 +84,8 @@ class Compositor:
 
     def toplevels(self, pid=None):
         """The application windows sway manages (of one process, if given), as its tree has them:
-        app_id, pid, rect (the window's place and size in points), geometry, fullscreen_mode,
-        focused."""
+        app_id, pid, rect (the window's place and size in points, without the margins GTK keeps
+        around it), fullscreen_mode, focused."""
         found = []
 
         def walk(node):
