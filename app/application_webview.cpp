@@ -30,7 +30,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   if (windows_.id_of(settings.label)) {
     return fail("a window with the label `" + settings.label + "` already exists");
   }
-  auto id = desktop_.create_window(window_options(settings, desktop_.primary_monitor()));
+  auto id = desktop_.create_window(window_options(settings, desktop_.opening_monitor()));
   if (!id)
     return id.error();
 

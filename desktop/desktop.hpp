@@ -109,6 +109,10 @@ struct LogicalRect {
 struct MonitorInfo {
   LogicalRect work_area;    // the monitor's usable area in logical points
   double scale_factor = 1;  // physical pixels per logical point
+  // What the desktop draws around a window's content on this screen, on each side, in logical
+  // points (the resize edges of a window where no compositor draws its shadow). A window fitted
+  // to the work area leaves room for it.
+  double frame = 0;
 };
 
 // A point and a size in physical pixels of the screen (the logical points of the desktop times
@@ -288,7 +292,9 @@ class Desktop {
   virtual void quit(int code) = 0;
 
   // --- Windows ------------------------------------------------------------------------------
-  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  // The monitor a new window opens on, as the desktop chooses it: the one under the pointer,
+  // else the primary one, else the first.
+  virtual std::optional<MonitorInfo> opening_monitor() const = 0;
   virtual Result<WindowId> create_window(const WindowOptions& options) = 0;
   // Starts the close request, as the window's close button does.
   virtual void request_close(WindowId window) = 0;

@@ -7,6 +7,8 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/placement.hpp"
+#include "desktop_gtk/monitors.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -24,10 +26,6 @@ constexpr int kButtonsTop = 6;
 constexpr int kGroupPaddingRight = 2;
 constexpr int kGroupPaddingBottom = 6;
 constexpr int kButtonSpacing = 3;
-
-// The width of the frame around an overlay window on a desktop without a compositor: the
-// window's resize edges, as wide as GTK's own solid frame.
-constexpr int kSolidFrame = 5;
 
 // The look of the floating title bar, for every window of the screen. Style providers of a
 // widget do not reach its children, so the bar's buttons need a screen-wide one.
@@ -138,29 +136,7 @@ GroupPlacement group_placement(const WindowSettings& s) {
 int solid_frame(GtkWindow* window, const WindowSettings& s) {
   if (s.title_bar_style != TitleBarStyle::Overlay || !s.decorations)
     return 0;
-  return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))) ? 0 : kSolidFrame;
-}
-
-// The limits are of the inner size; the window system applies its hints to the whole window,
-// so they carry what the window has around the inner size: the solid frame on both sides, or
-// on a composited screen the margins GTK keeps around a client-side decorated window for its
-// shadow and resize edges.
-void apply_geometry(GtkWindow* window, const Limits& limits, int extra_width, int extra_height) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (limits.min_width || limits.min_height) {
-    geometry.min_width = (limits.min_width ? whole(*limits.min_width) : 1) + extra_width;
-    geometry.min_height = (limits.min_height ? whole(*limits.min_height) : 1) + extra_height;
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (limits.max_width || limits.max_height) {
-    geometry.max_width = limits.max_width ? whole(*limits.max_width) + extra_width : G_MAXSHORT;
-    geometry.max_height = limits.max_height ? whole(*limits.max_height) + extra_height : G_MAXSHORT;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints != 0) {
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-  }
+  return solid_frame_width(gtk_widget_get_screen(GTK_WIDGET(window)));
 }
 
 }  // namespace
@@ -186,10 +162,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   gtk_window_set_default_size(window, whole(s.width), whole(s.height));
   // The position is the page's: a solid frame goes around it, so a centred window stays
   // centred as the user sees it, frame included.
-  const int frame = solid_frame(window, s);
-  limits_ = Limits{s.min_width, s.min_height, s.max_width, s.max_height};
-  extra_width_ = extra_height_ = 2 * frame;
-  apply_geometry(window, limits_, extra_width_, extra_height_);
+  apply_geometry(s);
+  const int frame = frame_;
   if (options.position) {
     gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
@@ -258,7 +232,7 @@ void Window::fit_limits_to_decorations(const GdkRectangle& allocation) {
     return;
   extra_width_ = width;
   extra_height_ = height;
-  apply_geometry(gtk_window(), limits_, extra_width_, extra_height_);
+  give_geometry_hints();
 }
 
 Window::~Window() {
@@ -267,6 +241,41 @@ Window::~Window() {
   if (!destroyed_)
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   webview_.reset();
+}
+
+// The limits are of the inner size, as the settings give them.
+void Window::apply_geometry(const WindowSettings& s) {
+  frame_ = solid_frame(gtk_window(), s);
+  extra_width_ = extra_height_ = 2 * frame_;
+  int hints = 0;
+  if (s.min_width || s.min_height) {
+    geometry_.min_width = s.min_width ? whole(*s.min_width) : 1;
+    geometry_.min_height = s.min_height ? whole(*s.min_height) : 1;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    geometry_.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
+    geometry_.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  geometry_hints_ = static_cast<GdkWindowHints>(hints);
+  give_geometry_hints();
+}
+
+// The window system applies its hints to the whole window, so they carry what the window has
+// around the inner size: the solid frame on both sides, or on a composited screen the margins
+// GTK keeps around a client-side decorated window for its shadow and resize edges.
+void Window::give_geometry_hints() {
+  if (geometry_hints_ == 0)
+    return;
+  GdkGeometry whole_window = geometry_;
+  whole_window.min_width += extra_width_;
+  whole_window.min_height += extra_height_;
+  if (whole_window.max_width != G_MAXSHORT)
+    whole_window.max_width += extra_width_;
+  if (whole_window.max_height != G_MAXSHORT)
+    whole_window.max_height += extra_height_;
+  gtk_window_set_geometry_hints(gtk_window(), nullptr, &whole_window, geometry_hints_);
 }
 
 void Window::apply_style(const WindowSettings& s) {
@@ -547,6 +556,48 @@ std::optional<desktop::PixelRect> Window::webview_bounds() const {
   return desktop::PixelRect{{pixels(x, scale), pixels(y, scale)},
                             {pixels(gtk_widget_get_allocated_width(view), scale),
                              pixels(gtk_widget_get_allocated_height(view), scale)}};
+}
+
+void Window::keep_on_screen(const std::vector<desktop::Monitor>& monitors) {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  constexpr int kPlacedByTheManager =
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
+  if (destroyed_ || gdk_window == nullptr || !gtk_widget_get_visible(widget) ||
+      (state_ & kPlacedByTheManager) != 0) {
+    return;
+  }
+  const int scale = gtk_widget_get_scale_factor(widget);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const desktop::PixelRect now{{pixels(frame.x, scale), pixels(frame.y, scale)},
+                               {pixels(frame.width, scale), pixels(frame.height, scale)}};
+  const auto target = desktop::bring_on_screen(now, monitors);
+  if (!target)
+    return;
+  // Back in points: the frame shrinks by as much as the window's own size does.
+  const auto points = [scale](std::int64_t length) { return static_cast<int>(length / scale); };
+  const int shrink_width = points(now.size.width - target->size.width);
+  const int shrink_height = points(now.size.height - target->size.height);
+  GtkWindow* window = gtk_window();
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  width = std::max(1, width - shrink_width);
+  height = std::max(1, height - shrink_height);
+  // The limits are of the inner size, as GTK's size is.
+  if ((geometry_hints_ & GDK_HINT_MIN_SIZE) != 0 &&
+      (geometry_.min_width > width || geometry_.min_height > height)) {
+    geometry_.min_width = std::min(geometry_.min_width, width);
+    geometry_.min_height = std::min(geometry_.min_height, height);
+    give_geometry_hints();
+  }
+  log::debug("the screen changed under window " + std::to_string(id_.value) +
+             ": brought back whole onto a work area");
+  gtk_window_resize(window, width, height);
+  // Where the compositor places windows (Wayland) a move is not the client's to make; GTK
+  // ignores it there.
+  gtk_window_move(window, points(target->position.x), points(target->position.y));
 }
 
 Result<void> Window::begin_move_drag() {

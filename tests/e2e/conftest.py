@@ -48,14 +48,6 @@ def display():
 
 
 @pytest.fixture
-def small_display():
-    """A second display whose screen is smaller than the window."""
-    xvfb, name = x11.start_display(1280, 800)
-    yield name
-    x11.stop(xvfb)
-
-
-@pytest.fixture
 def session_bus():
     """A session bus of this test's own, so single-instance checks never meet another test."""
     bus, address = x11.start_session_bus()

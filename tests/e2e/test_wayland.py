@@ -39,9 +39,9 @@ PROGRAM = Path(_desktop_entry()["Exec"].split()[0]).name
 
 @pytest.fixture
 def compositor(request):
-    """A headless sway with one output: (width, height, scale) from the test's parameter, by
-    default 1920 x 1080 at scale 1."""
-    comp = wayland.Compositor(*getattr(request, "param", (1920, 1080, 1)))
+    """A headless sway with the test's outputs, (width, height, scale) each, side by side; by
+    default one of 1920 x 1080 at scale 1."""
+    comp = wayland.Compositor(*getattr(request, "param", [(1920, 1080, 1)]))
     yield comp
     comp.stop()
 
@@ -134,7 +134,7 @@ send();
 """)
 
 
-@pytest.mark.parametrize("compositor", [(1920, 1080, 1), (3840, 2160, 2)], indirect=True,
+@pytest.mark.parametrize("compositor", [[(1920, 1080, 1)], [(3840, 2160, 2)]], indirect=True,
                          ids=["scale-1", "scale-2"])
 def test_the_window_is_the_entrys_one_toplevel_sized_in_points(compositor, start, panel):
     panel.serve("/login", SIZES)
@@ -284,3 +284,46 @@ def test_a_second_launch_leaves_the_first_window_focused_and_the_login_survives_
     start()
     again = panel.wait_for_request("/login", count=2)[1]
     assert again.headers.get("cookie") == "session=signed-in"
+
+
+def _on_output(rect, output):
+    return (output["x"] <= rect["x"] and rect["x"] + rect["width"] <= output["x"] + output["width"]
+            and output["y"] <= rect["y"]
+            and rect["y"] + rect["height"] <= output["y"] + output["height"])
+
+
+@pytest.mark.parametrize("compositor", [[(1280, 720, 1)], [(1920, 1080, 2)]], indirect=True,
+                         ids=["1280x720", "1920x1080-scale-2"])
+def test_the_whole_window_fits_an_output_smaller_than_it(compositor, start, panel, pointer):
+    panel.serve("/login", SIZE_TELLER)
+    shell, _ = start()
+    pid = shell.pid
+    output = compositor.output_rects()[0]
+
+    # The window, its page as large, is wholly on the output.
+    view = _settles(compositor, panel, pid, lambda r: _on_output(r, output))
+    assert view, (output, _brief(compositor.toplevel(pid)))
+
+    # So is its minimum: asked for less, it keeps to the page's minimum where the output has
+    # room for it, and to the output where not.
+    assert compositor.command(f"[pid={pid}] resize set width 400 px height 300 px")
+    smallest = (min(1100, output["width"]), min(720, output["height"]))
+    small = _settles(compositor, panel, pid, lambda r: (r["width"], r["height"]) == smallest)
+    assert small, (smallest, _brief(compositor.toplevel(pid)))
+
+    # The close button is on the output, and works.
+    pointer.click(small["rect"]["x"] + 5 + BUTTON // 2, small["rect"]["y"] + 6 + BUTTON // 2)
+    assert shell.wait(timeout=30) == 0
+
+
+@pytest.mark.parametrize("compositor", [[(1920, 1080, 1), (1280, 720, 1)]], indirect=True,
+                         ids=["1920x1080+1280x720"])
+def test_with_two_outputs_the_window_opens_wholly_on_one(compositor, start, panel):
+    panel.serve("/login", SIZE_TELLER)
+    shell, _ = start()
+    outputs = compositor.output_rects()
+    assert len(outputs) == 2
+    # The compositor chooses the output; the shell cannot know which, so the window fits either.
+    view = _settles(compositor, panel, shell.pid,
+                    lambda r: any(_on_output(r, output) for output in outputs))
+    assert view, (outputs, _brief(compositor.toplevel(shell.pid)))

@@ -16,23 +16,31 @@ NOBODY = 65534  # sway refuses to run as root; as root the tests run it as this 
 
 
 class Compositor:
-    """A headless sway with one output, its windows floating, as on a desktop where windows are
-    placed by the compositor and not tiled."""
+    """A headless sway, its windows floating, as on a desktop where windows are placed by the
+    compositor and not tiled. Its outputs, (width, height, scale) each, stand side by side from
+    the left, their tops aligned."""
 
-    def __init__(self, width=1920, height=1080, scale=1):
-        self.width, self.height, self.scale = width, height, scale
+    def __init__(self, *outputs):
+        self.outputs = outputs or ((1920, 1080, 1),)
+        self.width, self.height, self.scale = self.outputs[0]
         # Everything sway touches lives in one directory that the user it runs as owns.
         self.root = tempfile.mkdtemp(prefix="vantorel-sway-")
         self.runtime = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime, 0o700)
         config = os.path.join(self.root, "config")
+        lines, left = [], 0
+        for number, (width, height, scale) in enumerate(self.outputs, start=1):
+            lines.append(f"output HEADLESS-{number} resolution {width}x{height} scale {scale} "
+                         f"position {left} 0")
+            left += width // scale
+        # The whole layout in points, which the virtual pointer's positions are fractions of.
+        self.layout = (left, max(height // scale for _, height, scale in self.outputs))
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\n"
-                    "xwayland disable\n"
+            f.write("\n".join(lines) + "\nxwayland disable\n"
                     'for_window [app_id=".*"] floating enable\n')
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime,
                "HOME": self.root, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
-               "WLR_RENDERER": "pixman"}
+               "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "WLR_RENDERER": "pixman"}
         command = ["sway", "-c", config]
         if os.getuid() == 0:
             for path in (self.root, self.runtime, config):
@@ -58,11 +66,22 @@ class Compositor:
                         if not p.endswith(".lock")]
             if sockets and displays:
                 self.ipc, self.display = sockets[0], displays[0]
-                outputs = self.query("get_outputs")
-                if outputs and outputs[0]["rect"]["width"] == self.width // self.scale:
+                if self.output_rects() == self._configured_rects():
                     return
             time.sleep(0.1)
         raise TimeoutError(f"sway did not come up: {self.log()[-2000:]}")
+
+    def _configured_rects(self):
+        rects, left = [], 0
+        for width, height, scale in self.outputs:
+            rects.append({"x": left, "y": 0, "width": width // scale, "height": height // scale})
+            left += width // scale
+        return rects
+
+    def output_rects(self):
+        """Each output's place and size in points, from the left."""
+        outputs = self.query("get_outputs") or []
+        return sorted((o["rect"] for o in outputs if o.get("active")), key=lambda r: r["x"])
 
     def log(self):
         self._log.flush()
@@ -243,7 +262,7 @@ class VirtualPointer(_Client):
 
     def __init__(self, compositor):
         super().__init__(compositor)
-        self._extent = (compositor.width // compositor.scale, compositor.height // compositor.scale)
+        self._extent = compositor.layout
         manager = self._bind("zwlr_virtual_pointer_manager_v1")
         self._pointer = self._new_id()
         self._send(manager, 0, struct.pack("<II", 0, self._pointer))  # on the default seat

@@ -199,7 +199,7 @@ void TestDesktop::quit(int code) {
   contract_.quit(code);
 }
 
-std::optional<desktop::MonitorInfo> TestDesktop::primary_monitor() const {
+std::optional<desktop::MonitorInfo> TestDesktop::opening_monitor() const {
   return desktop::MonitorInfo{{0, 0, 1920, 1080}, 1};
 }
 

@@ -98,7 +98,7 @@ class TestDesktop : public desktop::Desktop {
   void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) override;
   int run_loop(desktop::LoopHandlers handlers) override;
   void quit(int code) override;
-  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  std::optional<desktop::MonitorInfo> opening_monitor() const override;
   Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
   void request_close(desktop::WindowId window) override;
   void destroy_window(desktop::WindowId window) override;
