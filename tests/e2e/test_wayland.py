@@ -209,15 +209,15 @@ def _activate(bus, path, action):
 
 
 def test_the_compositor_sizes_moves_and_closes_the_window_as_the_shell_asks(
-        compositor, start, panel, pointer):
+        compositor, keyboard, start, panel, pointer):
     panel.serve("/login", SIZE_TELLER)
     shell, view = start()
     panel.wait_for_request("/login")
     pid = shell.pid
     assert view["focused"]
 
-    # Asked for less than the minimum, the compositor keeps to it.
-    assert compositor.command(f"[pid={pid}] resize set width 400 px height 300 px")
+    # Made smaller than the minimum, the window stops at it.
+    _resize_by_super_drag(compositor, panel, pid, keyboard, pointer, (-900, -700))
     small = _settles(compositor, panel, pid, lambda r: (r["width"], r["height"]) == (1100, 720))
     assert small, _brief(compositor.toplevel(pid))
 
@@ -286,6 +286,24 @@ def test_a_second_launch_leaves_the_first_window_focused_and_the_login_survives_
     assert again.headers.get("cookie") == "session=signed-in"
 
 
+def _resize_by_super_drag(compositor, panel, pid, keyboard, pointer, by):
+    """Resizes a window as sway's users do: Super and the secondary button dragged from inside the
+    window's bottom right quarter move its bottom right corner. The compositor holds the limits
+    the window gave it. Each step waits for the window to settle, since sway drops a step that
+    comes while the window has not yet answered the one before."""
+    rect = compositor.toplevel(pid)["rect"]
+    keyboard.hold("super")
+    pointer.move_to(rect["x"] + rect["width"] * 3 // 4, rect["y"] + rect["height"] * 3 // 4)
+    pointer.button(True, wayland.VirtualPointer.BTN_RIGHT)
+    steps = 10
+    for _ in range(steps):
+        pointer.move_by(by[0] // steps, by[1] // steps)
+        assert _settles(compositor, panel, pid, lambda r: True), \
+            _brief(compositor.toplevel(pid))
+    pointer.button(False, wayland.VirtualPointer.BTN_RIGHT)
+    keyboard.hold("super", False)
+
+
 def _on_output(rect, output):
     return (output["x"] <= rect["x"] and rect["x"] + rect["width"] <= output["x"] + output["width"]
             and output["y"] <= rect["y"]
@@ -294,7 +312,8 @@ def _on_output(rect, output):
 
 @pytest.mark.parametrize("compositor", [[(1280, 720, 1)], [(1920, 1080, 2)]], indirect=True,
                          ids=["1280x720", "1920x1080-scale-2"])
-def test_the_whole_window_fits_an_output_smaller_than_it(compositor, start, panel, pointer):
+def test_the_whole_window_fits_an_output_smaller_than_it(compositor, keyboard, start, panel,
+                                                         pointer):
     panel.serve("/login", SIZE_TELLER)
     shell, _ = start()
     pid = shell.pid
@@ -304,9 +323,9 @@ def test_the_whole_window_fits_an_output_smaller_than_it(compositor, start, pane
     view = _settles(compositor, panel, pid, lambda r: _on_output(r, output))
     assert view, (output, _brief(compositor.toplevel(pid)))
 
-    # So is its minimum: asked for less, it keeps to the page's minimum where the output has
-    # room for it, and to the output where not.
-    assert compositor.command(f"[pid={pid}] resize set width 400 px height 300 px")
+    # So is its minimum: made smaller, it stops at the page's minimum where the output has room
+    # for it, and at the output where not.
+    _resize_by_super_drag(compositor, panel, pid, keyboard, pointer, (-900, -700))
     smallest = (min(1100, output["width"]), min(720, output["height"]))
     small = _settles(compositor, panel, pid, lambda r: (r["width"], r["height"]) == smallest)
     assert small, (smallest, _brief(compositor.toplevel(pid)))

@@ -36,8 +36,11 @@ class Compositor:
         # The whole layout in points, which the virtual pointer's positions are fractions of.
         self.layout = (left, max(height // scale for _, height, scale in self.outputs))
         with open(config, "w") as f:
+            # Super and a button drag on a floating window move it (left) and resize it (right),
+            # as sway's own configuration has it.
             f.write("\n".join(lines) + "\nxwayland disable\n"
-                    'for_window [app_id=".*"] floating enable\n')
+                    'for_window [app_id=".*"] floating enable\n'
+                    "floating_modifier Mod4 normal\n")
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime,
                "HOME": self.root, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "WLR_RENDERER": "pixman"}
@@ -259,6 +262,7 @@ class VirtualPointer(_Client):
     surface under it and sends the window the events a mouse would."""
 
     BTN_LEFT = 0x110
+    BTN_RIGHT = 0x111
 
     def __init__(self, compositor):
         super().__init__(compositor)
@@ -303,8 +307,8 @@ _KEYMAP = ('xkb_keymap { xkb_keycodes { include "evdev+aliases(qwerty)" }; '
            'xkb_types { include "complete" }; xkb_compat { include "complete" }; '
            'xkb_symbols { include "pc+us+inet(evdev)" }; };')
 # Linux key codes and the modifier bit each sets in the keymap above.
-KEYS = {"ctrl": 29, "shift": 42, "alt": 56, "q": 16, "w": 17, "f11": 87}
-_MODIFIERS = {"shift": 1, "ctrl": 4, "alt": 8}
+KEYS = {"ctrl": 29, "shift": 42, "alt": 56, "super": 125, "q": 16, "w": 17, "f11": 87}
+_MODIFIERS = {"shift": 1, "ctrl": 4, "alt": 8, "super": 64}
 
 
 class VirtualKeyboard(_Client):
@@ -317,6 +321,7 @@ class VirtualKeyboard(_Client):
         seat = self._bind("wl_seat")
         manager = self._bind("zwp_virtual_keyboard_manager_v1")
         self._keyboard = self._new_id()
+        self._mask = 0
         self._send(manager, 0, struct.pack("<II", seat, self._keyboard))
         keymap = _KEYMAP.encode() + b"\0"
         fd = os.memfd_create("keymap")
@@ -331,20 +336,25 @@ class VirtualKeyboard(_Client):
         self._send(self._keyboard, 1, struct.pack("<III", self._time(), KEYS[name],
                                                   1 if pressed else 0))
 
+    def hold(self, modifier, down=True):
+        """Holds a modifier down (or lets it go)."""
+        self._key(modifier, down)
+        if down:
+            self._mask |= _MODIFIERS[modifier]
+        else:
+            self._mask &= ~_MODIFIERS[modifier]
+        self._send(self._keyboard, 2, struct.pack("<IIII", self._mask, 0, 0, 0))
+        self._roundtrip()
+
     def press(self, combination):
         """Presses and lets go of a combination such as "ctrl+q"."""
         *modifiers, key = combination.lower().split("+")
-        mask = 0
         for modifier in modifiers:
-            self._key(modifier, True)
-            mask |= _MODIFIERS[modifier]
-            self._send(self._keyboard, 2, struct.pack("<IIII", mask, 0, 0, 0))
+            self.hold(modifier)
         self._key(key, True)
         self._key(key, False)
         for modifier in reversed(modifiers):
-            self._key(modifier, False)
-            mask &= ~_MODIFIERS[modifier]
-            self._send(self._keyboard, 2, struct.pack("<IIII", mask, 0, 0, 0))
+            self.hold(modifier, False)
         self._roundtrip()
 
     def close(self):
