@@ -139,6 +139,22 @@ int solid_frame(GtkWindow* window, const WindowSettings& s) {
   return solid_frame_width(gtk_widget_get_screen(GTK_WIDGET(window)));
 }
 
+// GTK's window buttons take no keyboard focus. Every button of the title bar is made focusable
+// so that Tab from the page (and F10, which focuses the menu button) reaches them, while a click
+// still leaves the focus in the page.
+void make_buttons_focusable(GtkWidget* widget, gpointer) {
+  if (GTK_IS_BUTTON(widget)) {
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_set_focus_on_click(widget, FALSE);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), make_buttons_focusable, nullptr);
+  }
+}
+
+void reach_controls_from_the_keyboard(GtkWidget* bar, gpointer) noexcept {
+  gtk_container_forall(GTK_CONTAINER(bar), make_buttons_focusable, nullptr);
+}
+
 }  // namespace
 
 Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
@@ -330,6 +346,10 @@ void Window::build_title_bar(const WindowSettings& s) {
   // Centred like the window buttons beside it, so its disc stays round.
   gtk_widget_set_valign(menu_button_, GTK_ALIGN_CENTER);
   gtk_widget_set_tooltip_text(menu_button_, "Menu");
+  // A screen reader reads the button's name; its only content is an icon.
+  atk_object_set_name(gtk_widget_get_accessible(menu_button_), "Menu");
+  title_bar_ = bar;
+  g_signal_connect_after(bar, "realize", G_CALLBACK(reach_controls_from_the_keyboard), nullptr);
 
   if (s.title_bar_style != TitleBarStyle::Overlay) {
     gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
@@ -435,10 +455,20 @@ bool Window::visible() const {
 // that a page which handles Ctrl+W itself keeps its window. The web view takes every key and, for
 // the ones the page leaves alone, sends the press through the window once more; only then do the
 // menu's shortcuts and GTK's own key bindings see it.
-gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) noexcept {
+gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
+  auto* self = static_cast<Window*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
   if (gtk_window_propagate_key_event(window, event) || gtk_window_activate_key(window, event))
     return TRUE;
+  // F10 opens the window's menu, as it opens a menu bar, with the focus on the menu button;
+  // from there the arrow keys and Tab reach the window buttons beside it.
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval == GDK_KEY_F10 && modifiers == 0 && self->menu_button_ != nullptr &&
+      gtk_widget_is_visible(self->menu_button_)) {
+    gtk_widget_grab_focus(self->menu_button_);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->menu_button_), TRUE);
+    return TRUE;
+  }
   gtk_bindings_activate_event(G_OBJECT(window), event);
   return TRUE;
 }
@@ -639,7 +669,12 @@ void Window::on_destroy(GtkWidget*, gpointer data) noexcept {
 }
 
 gboolean Window::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) noexcept {
-  static_cast<Window*>(data)->state_ = event->new_window_state;
+  auto* self = static_cast<Window*>(data);
+  self->state_ = event->new_window_state;
+  // The title bar has just made its window buttons anew for the state (GTK's handler runs
+  // first): they become reachable again.
+  if (self->title_bar_ != nullptr)
+    reach_controls_from_the_keyboard(self->title_bar_, nullptr);
   return FALSE;
 }
 

@@ -90,6 +90,7 @@ class Window {
   GObjectPtr<GtkWidget> window_;
   GtkWidget* overlay_ = nullptr;  // owned by the window
   GtkWidget* menu_button_ = nullptr;
+  GtkWidget* title_bar_ = nullptr;  // owned by the window
   GObjectPtr<GtkCssProvider> css_;
   GObjectPtr<GtkCssProvider> title_bar_css_;
   std::unique_ptr<Webview> webview_;

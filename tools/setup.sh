@@ -30,6 +30,8 @@ packages=(
   # compositor, which places the windows and offers the virtual pointer and keyboard the tests
   # drive it with, and grim, which captures what it draws.
   sway grim
+  # Reading the window as a screen reader does: the accessibility bus and its Python client.
+  at-spi2-core python3-pyatspi
   # The URL opener: the default handler (xdg-open), and a stand-in file manager on the test
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi
