@@ -213,6 +213,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
       g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this),
       g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this),
       g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this),
+      g_signal_connect_after(window, "size-allocate", G_CALLBACK(on_size_allocate), this),
   };
 
   if (s.maximized)
@@ -220,6 +221,34 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   if (s.fullscreen)
     gtk_window_fullscreen(window);
   show_pending_ = s.visible;
+}
+
+void Window::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept {
+  guarded("keeping the window's limits on its inner size",
+          [&] { static_cast<Window*>(self)->fit_limits_to_decorations(*allocation); });
+}
+
+// GTK gives the window system the hints for the whole window, and how much of it lies around
+// the inner size (the title bar and page) is known only once GTK has laid the window out: a
+// solid frame without a compositor, margins for the shadow and the resize edges with one (which
+// GTK's Wayland backend takes off the hints again), nothing when full screen or maximised.
+void Window::fit_limits_to_decorations(const GdkRectangle& allocation) {
+  GtkAllocation inner{};
+  gtk_widget_get_allocation(overlay_, &inner);
+  int inner_height = inner.height;
+  GtkWidget* bar = gtk_window_get_titlebar(gtk_window());
+  if (bar != nullptr && gtk_widget_get_visible(bar)) {
+    GtkAllocation bar_allocation{};
+    gtk_widget_get_allocation(bar, &bar_allocation);
+    inner_height += bar_allocation.height;
+  }
+  const int width = allocation.width - inner.width;
+  const int height = allocation.height - inner_height;
+  if (width < 0 || height < 0 || (width == extra_width_ && height == extra_height_))
+    return;
+  extra_width_ = width;
+  extra_height_ = height;
+  give_geometry_hints();
 }
 
 Window::~Window() {
@@ -230,25 +259,39 @@ Window::~Window() {
   webview_.reset();
 }
 
-// The limits are of the inner size; the window system applies its hints to the whole window,
-// so they carry the solid frame on both sides.
+// The limits are of the inner size, as the settings give them.
 void Window::apply_geometry(const WindowSettings& s) {
   frame_ = solid_frame(gtk_window(), s);
-  const int frame = frame_;
+  extra_width_ = extra_height_ = 2 * frame_;
   int hints = 0;
   if (s.min_width || s.min_height) {
-    geometry_.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
-    geometry_.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
+    geometry_.min_width = s.min_width ? whole(*s.min_width) : 1;
+    geometry_.min_height = s.min_height ? whole(*s.min_height) : 1;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (s.max_width || s.max_height) {
-    geometry_.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
-    geometry_.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
+    geometry_.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
+    geometry_.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   geometry_hints_ = static_cast<GdkWindowHints>(hints);
-  if (hints != 0)
-    gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry_, geometry_hints_);
+  give_geometry_hints();
+}
+
+// The window system applies its hints to the whole window, so they carry what the window has
+// around the inner size: the solid frame on both sides, or on a composited screen the margins
+// GTK keeps around a client-side decorated window for its shadow and resize edges.
+void Window::give_geometry_hints() {
+  if (geometry_hints_ == 0)
+    return;
+  GdkGeometry whole_window = geometry_;
+  whole_window.min_width += extra_width_;
+  whole_window.min_height += extra_height_;
+  if (whole_window.max_width != G_MAXSHORT)
+    whole_window.max_width += extra_width_;
+  if (whole_window.max_height != G_MAXSHORT)
+    whole_window.max_height += extra_height_;
+  gtk_window_set_geometry_hints(gtk_window(), nullptr, &whole_window, geometry_hints_);
 }
 
 void Window::apply_style(const WindowSettings& s) {
@@ -572,12 +615,12 @@ void Window::keep_on_screen(const std::vector<desktop::Monitor>& monitors) {
   gtk_window_get_size(window, &width, &height);
   width = std::max(1, width - shrink_width);
   height = std::max(1, height - shrink_height);
-  // The hints hold the solid frame; GTK's size does not.
+  // The limits are of the inner size, as GTK's size is.
   if ((geometry_hints_ & GDK_HINT_MIN_SIZE) != 0 &&
-      (geometry_.min_width > width + 2 * frame_ || geometry_.min_height > height + 2 * frame_)) {
-    geometry_.min_width = std::min(geometry_.min_width, width + 2 * frame_);
-    geometry_.min_height = std::min(geometry_.min_height, height + 2 * frame_);
-    gtk_window_set_geometry_hints(window, nullptr, &geometry_, geometry_hints_);
+      (geometry_.min_width > width || geometry_.min_height > height)) {
+    geometry_.min_width = std::min(geometry_.min_width, width);
+    geometry_.min_height = std::min(geometry_.min_height, height);
+    give_geometry_hints();
   }
   log::debug("the screen changed under window " + std::to_string(id_.value) +
              ": brought back whole onto a work area");
