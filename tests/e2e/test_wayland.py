@@ -346,3 +346,21 @@ def test_with_two_outputs_the_window_opens_wholly_on_one(compositor, start, pane
     view = _settles(compositor, panel, shell.pid,
                     lambda r: any(_on_output(r, output) for output in outputs))
     assert view, (outputs, _brief(compositor.toplevel(shell.pid)))
+
+
+def test_an_output_made_smaller_under_the_window_gets_a_window_that_fits_it(compositor, start,
+                                                                            panel):
+    panel.serve("/login", SIZE_TELLER)
+    shell, _ = start()
+    assert _settles(compositor, panel, shell.pid,
+                    lambda r: (r["width"], r["height"]) == (1440, 900))
+
+    # The user picks a lower resolution: the monitors change under the open window, which the
+    # shell makes fit (where it goes on the output is the compositor's to say).
+    compositor.command("output HEADLESS-1 resolution 1280x720")
+    assert wayland.wait_until(lambda: compositor.output_rects()[0]["width"] == 1280)
+    view = _settles(compositor, panel, shell.pid,
+                    lambda r: r["width"] <= 1280 and r["height"] <= 720)
+    assert view, _brief(compositor.toplevel(shell.pid))
+    # The shell did it, not the compositor.
+    assert "brought back whole onto a work area" in shell.output
