@@ -127,7 +127,6 @@ def shown_page(session):
                                            ("advice", ".advice"), ("next", "#next-try"),
                                            ("button", "#try-now"), ("detail", ".detail"))}
             text["document title"] = session.title
-            text["focused"] = session.switch_to.active_element.get_attribute("id")
             text["document"] = session.execute_script("return document.URL")
             text["view"] = session.current_url
             return text
@@ -153,13 +152,18 @@ def test_each_failure_shows_its_reason_the_countdown_and_the_button(driven, test
     # does not trust.
     with PanelServer(UNTRUSTED_PORT, tls_context(test_ca["cert"], test_ca["key"])) as server:
         server.serve("/login", report_page("untrusted", "send();"))
-        page = shown_page(driven(where))
+        session = driven(where)
+        page = shown_page(session)
         assert not server.reports, "the page of an untrusted server was shown"
     assert page["title"] == page["document title"] == title
     assert reason in page["reason"], page
     assert detail in page["detail"] and where in page["detail"], page
     assert re.fullmatch(r"Trying again in \d+ s|Trying again…", page["next"]), page
-    assert page["button"] == "Try now" and page["focused"] == "try-now", page
+    assert page["button"] == "Try now", page
+    # The button takes the focus as the page is shown (autofocus applies a moment after the
+    # page is parsed), so Return or Space presses it without a click.
+    assert x11.wait_until(
+        lambda: session.switch_to.active_element.get_attribute("id") == "try-now", timeout=10)
     # The page is of no origin; the web view still names the failed URL, which a reload loads.
     assert page["document"] == "about:blank" and page["view"] == where, page
     if title == "The connection is not secure":
