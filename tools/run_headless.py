@@ -1,6 +1,9 @@
 """Runs the app on a virtual display, saves a screenshot of its window and stops it.
 
     run_headless.py <vantorel executable> <screenshot.png>
+
+The virtual session's message bus, and the accessibility bus it starts for the engine, write
+their messages to session-bus.log beside the screenshot; the app's own output shows here.
 """
 
 import os
@@ -19,7 +22,10 @@ SETTLE_SECONDS = 8  # time for the panel (or the engine's error page) to paint
 def main():
     binary, screenshot = Path(sys.argv[1]), Path(sys.argv[2])
     xvfb, display = x11.start_display(1920, 1080)
-    bus, bus_address = x11.start_session_bus()
+    bus_log_path = screenshot.parent / "session-bus.log"
+    bus_log_path.parent.mkdir(parents=True, exist_ok=True)
+    with open(bus_log_path, "w", encoding="utf-8") as bus_log:
+        bus, bus_address = x11.start_session_bus(stderr=bus_log)
     env = {**os.environ, "DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": bus_address,
            "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"}
     app = None
@@ -34,6 +40,9 @@ def main():
         status = app.wait(timeout=30)
         print(f"vantorel: ended with status {status}; "
               f"screenshot of the window: {screenshot.resolve()}")
+        if status != 0:
+            print(f"vantorel: the virtual session's message bus logged to "
+                  f"{bus_log_path.resolve()}", file=sys.stderr)
         return status
     finally:
         if app is not None and app.poll() is None:
