@@ -3,10 +3,12 @@ client, as a panel team's browser tests would drive it: the shell's automation s
 test panel's login form filled and sent, the title and the cookie read back, a screenshot."""
 
 import os
+import re
 import struct
 import subprocess
 import time
 import urllib.request
+from pathlib import Path
 
 import pytest
 from selenium import webdriver
@@ -14,6 +16,7 @@ from selenium.common.exceptions import SessionNotCreatedException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.webkitgtk.options import Options
 
+import x11
 from conftest import BUILD_DIR, HTTP_SHELL, WEBDRIVER_PORT, children
 
 DRIVER = "/usr/bin/WebKitWebDriver"
@@ -21,6 +24,12 @@ LOGIN = """<!doctype html><title>Login</title>
 <form method="post" action="/session"><input name="user"><input name="password" type="password">
 <button>Sign in</button></form>"""
 PANEL = "<!doctype html><title>Panel</title><p>Signed in</p>"
+
+
+def app_version():
+    """The project's version, from the top-level CMakeLists.txt."""
+    source = Path(__file__).resolve().parents[2] / "CMakeLists.txt"
+    return re.search(r"project\(vantorel VERSION ([0-9.]+)", source.read_text()).group(1)
 
 
 def stop_tree(process):
@@ -90,6 +99,9 @@ def test_a_webdriver_client_signs_in_to_the_panel_through_vantorel(driver_for, p
     panel.serve("/session", PANEL, headers={"Set-Cookie": "session=s3cr3t; Path=/; HttpOnly"})
     session = driver_for("true")
     assert session.capabilities["browserName"] == "Vantorel"
+    # The app's version as the engine writes it: without the parts that are zero at the end.
+    assert session.capabilities["browserVersion"] == app_version().removesuffix(".0").removesuffix(
+        ".0")
 
     session.get(f"http://127.0.0.1:{panel.port}/login")
     assert session.title == "Login"
@@ -110,6 +122,19 @@ def test_a_webdriver_client_signs_in_to_the_panel_through_vantorel(driver_for, p
     assert width > 100 and height > 100
     # Quitting closes the browsing context the session drove: the shell's window goes with it.
     session.quit()
+
+
+def test_with_vantorel_running_on_the_same_bus_the_session_fails_instead_of_hanging(
+        driver_for, launch, panel, tmp_path):
+    panel.serve("/login", LOGIN)
+    running = launch(HTTP_SHELL)
+    running.window(timeout=60)
+    with pytest.raises(SessionNotCreatedException):
+        driver_for("true")
+    # The driver's copy said why (in the driver's output) and left the running one as it was.
+    assert "already runs on this session bus" in (tmp_path / "driver-0.log").read_text()
+    assert running.proc.poll() is None
+    assert len(x11.find_windows(running.env, pid=running.pid, name="^Vantorel$")) == 1
 
 
 @pytest.mark.parametrize("switch", [None, "1", "True", "true "])
