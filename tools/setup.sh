@@ -35,6 +35,8 @@ packages=(
   # The desktop metadata's validators, and the Debian package: its dependencies worked out from
   # the binaries (dpkg-shlibdeps, which CPack finds ELF files for with `file`), and its checker.
   desktop-file-utils appstream dpkg-dev file lintian
+  # The package test's upgrade through a signed apt repository of its own.
+  reprepro gnupg
   # The type check of the macOS layer (tools/check_mac_layer.sh): GNUstep's Foundation and
   # AppKit headers, read by clang's Objective-C++ front end.
   libgnustep-base-dev libgnustep-gui-dev
