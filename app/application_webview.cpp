@@ -144,8 +144,8 @@ desktop::NavigationDecision Application::decide_navigation(const std::string& la
 void Application::on_page_load(const std::string& label, desktop::PageLoadEvent event,
                                const std::string& url) {
   log::debug(std::string("page load ") +
-             (event == desktop::PageLoadEvent::Started ? "started" : "finished") +
-             " in web view " + label + ": " + url);
+             (event == desktop::PageLoadEvent::Started ? "started" : "finished") + " in web view " +
+             label + ": " + url);
   if (url_parses(url)) {
     registry_.for_each([&](const CommandGroup& group) {
       if (group.on_page_load)

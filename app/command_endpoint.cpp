@@ -117,11 +117,9 @@ void CommandEndpoint::run(const Webview& webview, std::optional<desktop::Documen
     if (const auto* refused = std::get_if<Refused>(&verdict)) {
       // The judge's refusals are texts that name the command, never the request's contents.
       const auto* text = std::get_if<nlohmann::json>(&refused->answer.value);
-      outcome = "refused" + (text != nullptr && text->is_string()
-                                 ? ": " + text->get<std::string>()
-                                 : std::string());
-    }
-    else if (std::holds_alternative<Admitted>(verdict))
+      outcome = "refused" + (text != nullptr && text->is_string() ? ": " + text->get<std::string>()
+                                                                  : std::string());
+    } else if (std::holds_alternative<Admitted>(verdict))
       outcome = "admitted";
     else
       outcome = "not answered (wrong invoke key)";
