@@ -111,11 +111,11 @@ const char* compiled_panel_url();
 // program and its window go by, the main window's size and the colour it shows before the page
 // paints, and whether the web inspector is on (a development build).
 struct CompiledLook {
-  const char* product_name;
-  int window_width;
-  int window_height;
+  const char* product_name = "";
+  int window_width = 0;
+  int window_height = 0;
   Color background;
-  bool inspector;
+  bool inspector = false;
 };
 CompiledLook compiled_look();
 
