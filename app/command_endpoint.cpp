@@ -122,7 +122,7 @@ void CommandEndpoint::run(const Webview& webview, std::optional<desktop::Documen
     } else if (std::holds_alternative<Admitted>(verdict))
       outcome = "admitted";
     else
-      outcome = "not answered (wrong invoke key)";
+      outcome = "not answered (the key is not this run's)";
     log::debug("command " + request.identifier + " of a " + (local ? "local" : "remote") +
                " page in web view " + webview.label() + ": " + outcome);
   }
