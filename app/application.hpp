@@ -139,8 +139,12 @@ class Application final : public CommandContext {
   desktop::NavigationDecision decide_navigation(const std::string& label, const std::string& url);
   void on_page_load(const std::string& label, desktop::PageLoadEvent event, const std::string& url);
   void on_web_process_terminated(const std::string& label);
-  // The page failed to load: it is tried again later, or at once when the network comes back.
-  void on_load_failed(const std::string& label, const std::string& url, const std::string& message);
+  // The page failed to load: it is tried again later, or at once when the network comes back,
+  // and the shell's failure page (on the window's ground) stands in for it meanwhile. A response
+  // the engine would not show leaves the page as it was, with no retry.
+  std::optional<desktop::FailurePage> on_load_failed(const std::string& label,
+                                                     const desktop::LoadFailure& failure,
+                                                     std::optional<Color> ground);
   void on_network_available();
   void retry_load(const std::string& label, std::uint64_t attempt);
   void reload_webview(const std::string& label);

@@ -13,6 +13,7 @@
 #include "config/user_dirs.hpp"
 #include "content/app_scheme.hpp"
 #include "content/schemes.hpp"
+#include "shell/failure_page.hpp"
 #include "shell/page_answers.hpp"
 #include "shell/side_buttons.hpp"
 #include "shell/window_builder.hpp"
@@ -30,7 +31,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   if (windows_.id_of(settings.label)) {
     return fail("a window with the label `" + settings.label + "` already exists");
   }
-  auto id = desktop_.create_window(window_options(settings, desktop_.primary_monitor()));
+  auto id = desktop_.create_window(window_options(settings, desktop_.opening_monitor()));
   if (!id)
     return id.error();
 
@@ -57,9 +58,10 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     on_page_load(label, event, url);
   };
   options.hooks.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
-  options.hooks.on_load_failed = [this, label](const std::string& url, const std::string& message) {
-    on_load_failed(label, url, message);
-  };
+  options.hooks.on_load_failed =
+      [this, label, ground = settings.background_color](const desktop::LoadFailure& failure) {
+        return on_load_failed(label, failure, ground);
+      };
   options.hooks.on_script_dialog = answer_script_dialog;
   options.hooks.on_new_window = [](const std::string&) {
     log::debug("a new window was not opened");
@@ -193,16 +195,22 @@ void Application::on_web_process_terminated(const std::string& label) {
   desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
 }
 
-void Application::on_load_failed(const std::string& label, const std::string& url,
-                                 const std::string& message) {
+std::optional<desktop::FailurePage> Application::on_load_failed(const std::string& label,
+                                                                const desktop::LoadFailure& failure,
+                                                                std::optional<Color> ground) {
   const auto webview = windows_.find_webview(label);
   if (!webview)
-    return;
+    return std::nullopt;
+  if (!shows_failure_page(failure)) {
+    log::info(failure.url + " was not shown (" + failure.message + "); the page stays as it was");
+    return std::nullopt;
+  }
   const auto [delay, number] = webview->on_load_failed();
   const std::uint64_t attempt = number;
-  log::warn(url + " could not be loaded (" + message + "); trying again in " +
+  log::warn(failure.url + " could not be loaded (" + failure.message + "); trying again in " +
             std::to_string(delay.count() / 1000) + " s");
   desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });
+  return desktop::FailurePage{failure_page_html(failure, delay, ground)};
 }
 
 void Application::on_network_available() {
@@ -220,6 +228,7 @@ void Application::retry_load(const std::string& label, std::uint64_t attempt) {
   const auto webview = windows_.find_webview(label);
   if (!webview || !webview->retry_wanted(attempt))
     return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
+  log::debug("trying the page again");
   if (auto reloaded = desktop_.reload(webview->window()); !reloaded)
     log::error(reloaded.error().message);
 }

@@ -100,6 +100,49 @@ struct PageScript {
 };
 
 enum class PageLoadEvent { Started, Finished };
+
+// Why a page could not be loaded, as the desktop tells it from the engine's error.
+enum class LoadFailureKind {
+  Offline,       // no network to reach the host with (the network or the host is unreachable)
+  HostNotFound,  // the host's name does not resolve
+  Refused,       // nothing listens on the host's port
+  Reset,         // the connection was closed or reset before the page came
+  TimedOut,
+  Certificate,  // the server's certificate is not trusted, or the secure connection failed
+  HttpStatus,   // the server answered with an error status and no page of its own
+  NotShown,     // the engine would not show the response (policy): the page stays as it was
+  Other,
+};
+
+// What is wrong with a server's certificate; several may hold at once.
+struct CertificateProblems {
+  bool unknown_authority = false;  // signed by an authority the system does not trust
+  bool wrong_host = false;         // made out for another host
+  bool not_yet_valid = false;
+  bool expired = false;
+  bool revoked = false;
+  bool insecure = false;  // a weak algorithm
+  bool other = false;
+  bool operator==(const CertificateProblems&) const = default;
+};
+
+// A load of a top-level page that failed. Everything but the kind comes from outside the shell
+// (the URL from the page, the message from the engine) and is shown only escaped.
+struct LoadFailure {
+  std::string url;
+  LoadFailureKind kind = LoadFailureKind::Other;
+  std::string message;              // the engine's text
+  int http_status = 0;              // HttpStatus only
+  CertificateProblems certificate;  // Certificate only
+};
+
+// The page a web view shows in place of one that failed to load: HTML of the shell's own. The
+// desktop shows it as the failed page's stand-in, under the failed URL, so that a reload loads
+// that URL and the back/forward list gets no entry of its own; the document gets no URL of the
+// shell's (it is of no origin the bridge grants anything).
+struct FailurePage {
+  std::string html;
+};
 enum class NavigationDecision { Allow, Refuse };
 
 struct LogicalRect {
@@ -109,6 +152,10 @@ struct LogicalRect {
 struct MonitorInfo {
   LogicalRect work_area;    // the monitor's usable area in logical points
   double scale_factor = 1;  // physical pixels per logical point
+  // What the desktop draws around a window's content on this screen, on each side, in logical
+  // points (the resize edges of a window where no compositor draws its shadow). A window fitted
+  // to the work area leaves room for it.
+  double frame = 0;
 };
 
 // A point and a size in physical pixels of the screen (the logical points of the desktop times
@@ -187,10 +234,13 @@ struct WebviewHooks {
   std::function<NavigationDecision(const std::string& url)> on_navigation;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<void()> on_web_process_terminated;
-  // The page could not be loaded (the server cannot be reached, the name does not resolve, …):
-  // the URL and the engine's text. The engine shows its own error page; that page's loading is
-  // not reported through on_page_load. A load the user or the page cancelled is not a failure.
-  std::function<void(const std::string& url, const std::string& message)> on_load_failed;
+  // A top-level page could not be loaded (the server cannot be reached, the name does not
+  // resolve, the certificate is not trusted, …). The answer is the page to show in its place;
+  // none leaves what the engine does (its own error page, or the page as it was for a response it
+  // would not show). The stand-in's loading is not reported through on_page_load (its document
+  // is reported through on_document, as any). A load the user or the page cancelled is not a
+  // failure.
+  std::function<std::optional<FailurePage>(const LoadFailure&)> on_load_failed;
   // What the page asks of the view besides navigations (see page_requests.hpp). A question
   // without a hook gets the refusing answer: no dialog, no window, no download, no device.
   std::function<ScriptDialogAnswer(const ScriptDialog&)> on_script_dialog;
@@ -291,7 +341,9 @@ class Desktop {
   virtual void quit(int code) = 0;
 
   // --- Windows ------------------------------------------------------------------------------
-  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  // The monitor a new window opens on, as the desktop chooses it: the one under the pointer,
+  // else the primary one, else the first.
+  virtual std::optional<MonitorInfo> opening_monitor() const = 0;
   virtual Result<WindowId> create_window(const WindowOptions& options) = 0;
   // Starts the close request, as the window's close button does.
   virtual void request_close(WindowId window) = 0;

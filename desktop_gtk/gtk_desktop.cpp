@@ -146,17 +146,31 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   network_was_available_ = g_network_monitor_get_network_available(network);
   const gulong network_handler =
       g_signal_connect(network, "network-changed", G_CALLBACK(on_network_changed), this);
+  GdkScreen* screen = gdk_screen_get_default();  // owned by GDK
+  const gulong monitors_handler =
+      screen != nullptr
+          ? g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)
+          : 0;
   // The core decides when the application ends, not the count of GTK windows.
   g_application_hold(G_APPLICATION(app_.get()));
   g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   contract_.end();
   g_application_release(G_APPLICATION(app_.get()));
   disconnect_handler(network, network_handler);
+  if (screen != nullptr)
+    disconnect_handler(screen, monitors_handler);
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
   let_go_of_the_core();
   return contract_.exit_code();
+}
+
+void GtkDesktop::on_monitors_changed(GdkScreen*, gpointer data) noexcept {
+  auto* self = static_cast<GtkDesktop*>(data);
+  const std::vector<desktop::Monitor> monitors = screen_monitors();
+  for (const auto& [id, window] : self->windows_.all())
+    window->keep_on_screen(monitors);
 }
 
 void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
@@ -239,23 +253,8 @@ gboolean GtkDesktop::on_signal(gpointer data) noexcept {
   return G_SOURCE_CONTINUE;
 }
 
-std::optional<desktop::MonitorInfo> GtkDesktop::primary_monitor() const {
-  GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr)
-    return std::nullopt;
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  // X servers without a primary output (Xvfb among them) still have a first monitor.
-  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
-    monitor = gdk_display_get_monitor(display, 0);
-  }
-  if (monitor == nullptr)
-    return std::nullopt;
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
-  return desktop::MonitorInfo{
-      desktop::LogicalRect{static_cast<double>(area.x), static_cast<double>(area.y),
-                           static_cast<double>(area.width), static_cast<double>(area.height)},
-      static_cast<double>(gdk_monitor_get_scale_factor(monitor))};
+std::optional<desktop::MonitorInfo> GtkDesktop::opening_monitor() const {
+  return gtk::opening_monitor();
 }
 
 Window* GtkDesktop::key_window() const {

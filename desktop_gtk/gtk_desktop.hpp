@@ -46,7 +46,7 @@ class GtkDesktop final : public desktop::Desktop {
   int run_loop(desktop::LoopHandlers handlers) override;
   void quit(int code) override;
 
-  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  std::optional<desktop::MonitorInfo> opening_monitor() const override;
   Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
   void request_close(desktop::WindowId window) override;
   void destroy_window(desktop::WindowId window) override;
@@ -84,6 +84,7 @@ class GtkDesktop final : public desktop::Desktop {
  private:
   static void on_activate(GApplication*, gpointer self) noexcept;
   static gboolean on_signal(gpointer self) noexcept;
+  static void on_monitors_changed(GdkScreen*, gpointer self) noexcept;
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) noexcept;
 
   Window* find(desktop::WindowId id) const { return windows_.find(id); }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/run_shell.hpp"
 #include "base/exit_status.hpp"
@@ -16,8 +17,15 @@
 
 namespace {
 
-// Every window of the application shows the compiled-in icon unless it has its own.
+// Every window of the application shows the application's icon unless it has its own: the
+// installed one from the icon theme, at every size it was installed in (so the task bar and the
+// window switcher draw it sharp at any scale), else the compiled-in 32-pixel one.
 void set_default_window_icon() {
+  const std::string id(vantorel::application_id());
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), id.c_str())) {
+    gtk_window_set_default_icon_name(id.c_str());
+    return;
+  }
   const auto rgba = vantorel::default_window_icon_rgba();
   auto icon = vantorel::gtk::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
       rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, vantorel::kDefaultWindowIconSize,

@@ -8,6 +8,7 @@
 #include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop_gtk/channel_protocol.hpp"
+#include "desktop_gtk/load_failure.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -123,6 +124,10 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 
   self->show_error_ground(false);
 
+  // Before the policies' handler, which answers every decision: an error status of the page's
+  // server with no page of its own is a failed load, not an empty page.
+  self->view_handlers_.push_back(
+      g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
   Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
@@ -131,14 +136,18 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
         if (raw->options_.hooks.on_side_button)
           raw->options_.hooks.on_side_button(event);
       });
-  self->view_handlers_ = {
-      // The message channel: what the shell's web-process module sends for a document.
-      g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
-      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
-      g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
-      g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
-                       self.get()),
-  };
+  self->view_handlers_.insert(
+      self->view_handlers_.end(),
+      {
+          // The message channel: what the shell's web-process module sends for a document.
+          g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
+          g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
+          g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
+          g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure),
+                           self.get()),
+          g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated),
+                           self.get()),
+      });
 
   gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
@@ -239,22 +248,79 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
   });
 }
 
-gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+gboolean Webview::on_tls_failure(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags errors, gpointer data) noexcept {
+  auto* self = static_cast<Webview*>(data);
+  // load-failed follows for the same load; it carries what was wrong with the certificate.
+  self->certificate_failure_ = CertificateFailure{uri != nullptr ? uri : "", errors};
+  return FALSE;
+}
+
+gboolean Webview::on_error_response(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) noexcept {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return FALSE;
+  auto* self = static_cast<Webview*>(data);
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+    return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  const guint status = webkit_uri_response_get_status_code(response);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* length =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Length") : nullptr;
+  if (status < 400 || g_strcmp0(length, "0") != 0)
+    return FALSE;  // a page, or the server's own error page
+  const char* uri = webkit_uri_response_get_uri(response);
+  self->error_status_ = ErrorStatus{uri != nullptr ? uri : "", static_cast<int>(status)};
+  // Not shown: the load fails, and load-failed reports it with the status.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean Webview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
+  std::optional<CertificateFailure> certificate = std::exchange(self->certificate_failure_, {});
+  std::optional<ErrorStatus> error_status = std::exchange(self->error_status_, {});
+  if (error_status && (uri == nullptr || error_status->uri != uri))
+    error_status.reset();
   // A load that was stopped or replaced by another is no failure, and shows no error page.
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+  const bool cancelled =
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  if (cancelled && !error_status) {
     return FALSE;
   }
+  gboolean shown = FALSE;
   guarded("reporting a failed load", [&] {
     self->load_failed_ = true;
-    self->show_error_ground(true);
+    std::optional<GTlsCertificateFlags> flags;
+    if (certificate && uri != nullptr && certificate->uri == uri)
+      flags = certificate->flags;
+    desktop::LoadFailure failure = to_load_failure(uri, error, flags);
+    if (error_status) {
+      failure.kind = desktop::LoadFailureKind::HttpStatus;
+      failure.http_status = error_status->status;
+      failure.message = "HTTP status " + std::to_string(error_status->status) + " with no page";
+    }
+    log::debug("a load failed: " + std::string(g_quark_to_string(error->domain)) + " " +
+               std::to_string(error->code) + ": " + failure.message);
+    std::optional<desktop::FailurePage> page;
     if (self->options_.hooks.on_load_failed)
-      self->options_.hooks.on_load_failed(uri != nullptr ? uri : "", error->message);
+      page = self->options_.hooks.on_load_failed(failure);
+    if (page && uri != nullptr) {
+      // The page stands in for the failed one under its URL: a reload loads that URL, and the
+      // back/forward list keeps the failed page's entry only. It has no base URL of the
+      // shell's, so it is of no origin the bridge grants anything to.
+      webkit_web_view_load_alternate_html(view, page->html.c_str(), uri, nullptr);
+      shown = TRUE;
+      return;
+    }
+    self->show_error_ground(true);
   });
-  return FALSE;  // the engine shows its own error page
+  return shown;  // otherwise the engine shows its own error page
 }
 
 void Webview::show_error_ground(bool error) {

@@ -68,6 +68,10 @@ class Webview {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer self) noexcept;
+  static gboolean on_error_response(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                    gpointer self) noexcept;
+  static gboolean on_tls_failure(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags errors, gpointer self) noexcept;
   // The ground the page is drawn on: the options' colour, or a light one while the engine's
   // error page shows (that page has no ground of its own and draws black text).
   void show_error_ground(bool error);
@@ -83,10 +87,23 @@ class Webview {
   std::unique_ptr<Policies> policies_;
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;
-  // A load failed: the engine loads its error page next. Its own load events are not the
-  // page's, so they are not reported.
+  // A load failed: the shell's failure page (or the engine's error page) loads next. Its own
+  // load events are not the page's, so they are not reported.
   bool load_failed_ = false;
   bool showing_error_page_ = false;
+  // What load-failed-with-tls-errors reported, until the load-failed that follows it.
+  struct CertificateFailure {
+    std::string uri;
+    GTlsCertificateFlags flags;
+  };
+  std::optional<CertificateFailure> certificate_failure_;
+  // An error status of the page's server with an empty body, refused until the load-failed
+  // that follows it.
+  struct ErrorStatus {
+    std::string uri;
+    int status = 0;
+  };
+  std::optional<ErrorStatus> error_status_;
 };
 
 }  // namespace vantorel::gtk

@@ -7,6 +7,8 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/placement.hpp"
+#include "desktop_gtk/monitors.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -24,10 +26,6 @@ constexpr int kButtonsTop = 6;
 constexpr int kGroupPaddingRight = 2;
 constexpr int kGroupPaddingBottom = 6;
 constexpr int kButtonSpacing = 3;
-
-// The width of the frame around an overlay window on a desktop without a compositor: the
-// window's resize edges, as wide as GTK's own solid frame.
-constexpr int kSolidFrame = 5;
 
 // The look of the floating title bar, for every window of the screen. Style providers of a
 // widget do not reach its children, so the bar's buttons need a screen-wide one.
@@ -138,27 +136,23 @@ GroupPlacement group_placement(const WindowSettings& s) {
 int solid_frame(GtkWindow* window, const WindowSettings& s) {
   if (s.title_bar_style != TitleBarStyle::Overlay || !s.decorations)
     return 0;
-  return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window))) ? 0 : kSolidFrame;
+  return solid_frame_width(gtk_widget_get_screen(GTK_WIDGET(window)));
 }
 
-// The limits are of the inner size; the window system applies its hints to the whole window,
-// so they carry the solid frame on both sides.
-void apply_geometry(GtkWindow* window, const WindowSettings& s, int frame) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (s.min_width || s.min_height) {
-    geometry.min_width = (s.min_width ? whole(*s.min_width) : 1) + 2 * frame;
-    geometry.min_height = (s.min_height ? whole(*s.min_height) : 1) + 2 * frame;
-    hints |= GDK_HINT_MIN_SIZE;
+// GTK's window buttons take no keyboard focus. Every button of the title bar is made focusable
+// so that Tab from the page (and F10, which focuses the menu button) reaches them, while a click
+// still leaves the focus in the page.
+void make_buttons_focusable(GtkWidget* widget, gpointer) {
+  if (GTK_IS_BUTTON(widget)) {
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_set_focus_on_click(widget, FALSE);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), make_buttons_focusable, nullptr);
   }
-  if (s.max_width || s.max_height) {
-    geometry.max_width = s.max_width ? whole(*s.max_width) + 2 * frame : G_MAXSHORT;
-    geometry.max_height = s.max_height ? whole(*s.max_height) + 2 * frame : G_MAXSHORT;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints != 0) {
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-  }
+}
+
+void reach_controls_from_the_keyboard(GtkWidget* bar, gpointer) noexcept {
+  gtk_container_forall(GTK_CONTAINER(bar), make_buttons_focusable, nullptr);
 }
 
 }  // namespace
@@ -184,8 +178,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   gtk_window_set_default_size(window, whole(s.width), whole(s.height));
   // The position is the page's: a solid frame goes around it, so a centred window stays
   // centred as the user sees it, frame included.
-  const int frame = solid_frame(window, s);
-  apply_geometry(window, s, frame);
+  apply_geometry(s);
+  const int frame = frame_;
   if (options.position) {
     gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
@@ -219,6 +213,7 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
       g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this),
       g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this),
       g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), this),
+      g_signal_connect_after(window, "size-allocate", G_CALLBACK(on_size_allocate), this),
   };
 
   if (s.maximized)
@@ -228,12 +223,75 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   show_pending_ = s.visible;
 }
 
+void Window::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept {
+  guarded("keeping the window's limits on its inner size",
+          [&] { static_cast<Window*>(self)->fit_limits_to_decorations(*allocation); });
+}
+
+// GTK gives the window system the hints for the whole window, and how much of it lies around
+// the inner size (the title bar and page) is known only once GTK has laid the window out: a
+// solid frame without a compositor, margins for the shadow and the resize edges with one (which
+// GTK's Wayland backend takes off the hints again), nothing when full screen or maximised.
+void Window::fit_limits_to_decorations(const GdkRectangle& allocation) {
+  GtkAllocation inner{};
+  gtk_widget_get_allocation(overlay_, &inner);
+  int inner_height = inner.height;
+  GtkWidget* bar = gtk_window_get_titlebar(gtk_window());
+  if (bar != nullptr && gtk_widget_get_visible(bar)) {
+    GtkAllocation bar_allocation{};
+    gtk_widget_get_allocation(bar, &bar_allocation);
+    inner_height += bar_allocation.height;
+  }
+  const int width = allocation.width - inner.width;
+  const int height = allocation.height - inner_height;
+  if (width < 0 || height < 0 || (width == extra_width_ && height == extra_height_))
+    return;
+  extra_width_ = width;
+  extra_height_ = height;
+  give_geometry_hints();
+}
+
 Window::~Window() {
   for (gulong id : handlers_)
     disconnect_handler(window_.get(), id);
   if (!destroyed_)
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   webview_.reset();
+}
+
+// The limits are of the inner size, as the settings give them.
+void Window::apply_geometry(const WindowSettings& s) {
+  frame_ = solid_frame(gtk_window(), s);
+  extra_width_ = extra_height_ = 2 * frame_;
+  int hints = 0;
+  if (s.min_width || s.min_height) {
+    geometry_.min_width = s.min_width ? whole(*s.min_width) : 1;
+    geometry_.min_height = s.min_height ? whole(*s.min_height) : 1;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    geometry_.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
+    geometry_.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  geometry_hints_ = static_cast<GdkWindowHints>(hints);
+  give_geometry_hints();
+}
+
+// The window system applies its hints to the whole window, so they carry what the window has
+// around the inner size: the solid frame on both sides, or on a composited screen the margins
+// GTK keeps around a client-side decorated window for its shadow and resize edges.
+void Window::give_geometry_hints() {
+  if (geometry_hints_ == 0)
+    return;
+  GdkGeometry whole_window = geometry_;
+  whole_window.min_width += extra_width_;
+  whole_window.min_height += extra_height_;
+  if (whole_window.max_width != G_MAXSHORT)
+    whole_window.max_width += extra_width_;
+  if (whole_window.max_height != G_MAXSHORT)
+    whole_window.max_height += extra_height_;
+  gtk_window_set_geometry_hints(gtk_window(), nullptr, &whole_window, geometry_hints_);
 }
 
 void Window::apply_style(const WindowSettings& s) {
@@ -288,6 +346,10 @@ void Window::build_title_bar(const WindowSettings& s) {
   // Centred like the window buttons beside it, so its disc stays round.
   gtk_widget_set_valign(menu_button_, GTK_ALIGN_CENTER);
   gtk_widget_set_tooltip_text(menu_button_, "Menu");
+  // A screen reader reads the button's name; its only content is an icon.
+  atk_object_set_name(gtk_widget_get_accessible(menu_button_), "Menu");
+  title_bar_ = bar;
+  g_signal_connect_after(bar, "realize", G_CALLBACK(reach_controls_from_the_keyboard), nullptr);
 
   if (s.title_bar_style != TitleBarStyle::Overlay) {
     gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
@@ -393,10 +455,20 @@ bool Window::visible() const {
 // that a page which handles Ctrl+W itself keeps its window. The web view takes every key and, for
 // the ones the page leaves alone, sends the press through the window once more; only then do the
 // menu's shortcuts and GTK's own key bindings see it.
-gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) noexcept {
+gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
+  auto* self = static_cast<Window*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
   if (gtk_window_propagate_key_event(window, event) || gtk_window_activate_key(window, event))
     return TRUE;
+  // F10 opens the window's menu, as it opens a menu bar, with the focus on the menu button;
+  // from there the arrow keys and Tab reach the window buttons beside it.
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval == GDK_KEY_F10 && modifiers == 0 && self->menu_button_ != nullptr &&
+      gtk_widget_is_visible(self->menu_button_)) {
+    gtk_widget_grab_focus(self->menu_button_);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->menu_button_), TRUE);
+    return TRUE;
+  }
   gtk_bindings_activate_event(G_OBJECT(window), event);
   return TRUE;
 }
@@ -516,6 +588,48 @@ std::optional<desktop::PixelRect> Window::webview_bounds() const {
                              pixels(gtk_widget_get_allocated_height(view), scale)}};
 }
 
+void Window::keep_on_screen(const std::vector<desktop::Monitor>& monitors) {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  constexpr int kPlacedByTheManager =
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
+  if (destroyed_ || gdk_window == nullptr || !gtk_widget_get_visible(widget) ||
+      (state_ & kPlacedByTheManager) != 0) {
+    return;
+  }
+  const int scale = gtk_widget_get_scale_factor(widget);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const desktop::PixelRect now{{pixels(frame.x, scale), pixels(frame.y, scale)},
+                               {pixels(frame.width, scale), pixels(frame.height, scale)}};
+  const auto target = desktop::bring_on_screen(now, monitors);
+  if (!target)
+    return;
+  // Back in points: the frame shrinks by as much as the window's own size does.
+  const auto points = [scale](std::int64_t length) { return static_cast<int>(length / scale); };
+  const int shrink_width = points(now.size.width - target->size.width);
+  const int shrink_height = points(now.size.height - target->size.height);
+  GtkWindow* window = gtk_window();
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  width = std::max(1, width - shrink_width);
+  height = std::max(1, height - shrink_height);
+  // The limits are of the inner size, as GTK's size is.
+  if ((geometry_hints_ & GDK_HINT_MIN_SIZE) != 0 &&
+      (geometry_.min_width > width || geometry_.min_height > height)) {
+    geometry_.min_width = std::min(geometry_.min_width, width);
+    geometry_.min_height = std::min(geometry_.min_height, height);
+    give_geometry_hints();
+  }
+  log::debug("the screen changed under window " + std::to_string(id_.value) +
+             ": brought back whole onto a work area");
+  gtk_window_resize(window, width, height);
+  // Where the compositor places windows (Wayland) a move is not the client's to make; GTK
+  // ignores it there.
+  gtk_window_move(window, points(target->position.x), points(target->position.y));
+}
+
 Result<void> Window::begin_move_drag() {
   GtkWidget* widget = GTK_WIDGET(window_.get());
   if (destroyed_ || !gtk_widget_get_visible(widget))
@@ -555,7 +669,12 @@ void Window::on_destroy(GtkWidget*, gpointer data) noexcept {
 }
 
 gboolean Window::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) noexcept {
-  static_cast<Window*>(data)->state_ = event->new_window_state;
+  auto* self = static_cast<Window*>(data);
+  self->state_ = event->new_window_state;
+  // The title bar has just made its window buttons anew for the state (GTK's handler runs
+  // first): they become reachable again.
+  if (self->title_bar_ != nullptr)
+    reach_controls_from_the_keyboard(self->title_bar_, nullptr);
   return FALSE;
 }
 

@@ -64,6 +64,9 @@ class Window {
   std::optional<desktop::PixelRect> webview_bounds() const;
   // Hands the window to the window manager to move with the pointer's main button.
   Result<void> begin_move_drag();
+  // Brings a shown, normal window that no longer lies whole in a work area of `monitors` (they
+  // changed under it) back onto one, smaller where it must be, its minimum size lowered with it.
+  void keep_on_screen(const std::vector<desktop::Monitor>& monitors);
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
@@ -71,19 +74,34 @@ class Window {
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
   static gboolean on_group_press(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+  static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept;
 
   void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);
+  // The size limits for the window system: the inner size's limits from the settings.
+  void apply_geometry(const WindowSettings& settings);
+  // Gives the window system the limits with what the window has around its inner size.
+  void give_geometry_hints();
+  // Gives the limits again when what surrounds the inner size has changed.
+  void fit_limits_to_decorations(const GdkRectangle& allocation);
 
   desktop::WindowId id_;
   Events events_;
   GObjectPtr<GtkWidget> window_;
   GtkWidget* overlay_ = nullptr;  // owned by the window
   GtkWidget* menu_button_ = nullptr;
+  GtkWidget* title_bar_ = nullptr;  // owned by the window
   GObjectPtr<GtkCssProvider> css_;
   GObjectPtr<GtkCssProvider> title_bar_css_;
   std::unique_ptr<Webview> webview_;
   std::vector<gulong> handlers_;
+  int frame_ = 0;  // the solid frame GTK draws around the content, in points on each side
+  // The inner size's limits in points (G_MAXSHORT: no maximum), and how much the window
+  // system's hints add to them.
+  GdkGeometry geometry_{};
+  GdkWindowHints geometry_hints_ = static_cast<GdkWindowHints>(0);
+  int extra_width_ = 0;
+  int extra_height_ = 0;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   bool destroyed_ = false;
   bool show_pending_ = false;

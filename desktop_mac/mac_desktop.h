@@ -32,7 +32,7 @@ class MacDesktop final : public desktop::Desktop {
   int run_loop(desktop::LoopHandlers handlers) override;
   void quit(int code) override;
 
-  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  std::optional<desktop::MonitorInfo> opening_monitor() const override;
   Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
   void request_close(desktop::WindowId window) override;
   void destroy_window(desktop::WindowId window) override;

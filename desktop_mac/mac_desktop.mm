@@ -103,8 +103,8 @@ void MacDesktop::quit(int code) {
   [NSApp postEvent:wake atStart:YES];
 }
 
-std::optional<desktop::MonitorInfo> MacDesktop::primary_monitor() const {
-  return primary_screen();
+std::optional<desktop::MonitorInfo> MacDesktop::opening_monitor() const {
+  return opening_screen();
 }
 
 Result<desktop::WindowId> MacDesktop::create_window(const desktop::WindowOptions& options) {

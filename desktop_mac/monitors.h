@@ -19,8 +19,9 @@ double primary_screen_height();
 // Every screen, the one with the menu bar first and marked primary.
 std::vector<desktop::Monitor> screen_monitors();
 
-// The primary screen's visible frame (without the menu bar and the Dock) in top-left points.
-std::optional<desktop::MonitorInfo> primary_screen();
+// The visible frame (without the menu bar and the Dock), in top-left points, of the screen a new
+// window opens on: the one under the pointer, else the primary one.
+std::optional<desktop::MonitorInfo> opening_screen();
 
 // Where the pointer is, in physical pixels of the screen it is on.
 std::optional<desktop::PixelPoint> pointer_position();

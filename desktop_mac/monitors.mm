@@ -30,15 +30,23 @@ std::vector<desktop::Monitor> screen_monitors() {
   return out;
 }
 
-std::optional<desktop::MonitorInfo> primary_screen() {
-  NSScreen* primary = [[NSScreen screens] firstObject];
-  if (primary == nil)
+std::optional<desktop::MonitorInfo> opening_screen() {
+  NSScreen* chosen = [[NSScreen screens] firstObject];
+  const NSPoint pointer = [NSEvent mouseLocation];
+  for (NSScreen* screen in [NSScreen screens]) {
+    if (NSPointInRect(pointer, screen.frame)) {
+      chosen = screen;
+      break;
+    }
+  }
+  if (chosen == nil)
     return std::nullopt;
-  const NSRect visible = primary.visibleFrame;
+  const NSRect visible = chosen.visibleFrame;
   const double top = primary_screen_height() - (visible.origin.y + visible.size.height);
+  // AppKit draws the title bar inside the frame it is given and no edges around it.
   return desktop::MonitorInfo{
       desktop::LogicalRect{visible.origin.x, top, visible.size.width, visible.size.height},
-      primary.backingScaleFactor};
+      chosen.backingScaleFactor, 0};
 }
 
 std::optional<desktop::PixelPoint> pointer_position() {

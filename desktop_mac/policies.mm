@@ -46,6 +46,38 @@ bool is_cancellation(NSError* error) {
   return [error.domain isEqualToString:@"WebKitErrorDomain"] && error.code == 102;
 }
 
+// The core's name for why a load failed, from Foundation's URL loading errors.
+desktop::LoadFailureKind failure_kind(NSError* error) {
+  using Kind = desktop::LoadFailureKind;
+  if (![error.domain isEqualToString:NSURLErrorDomain])
+    return [error.domain isEqualToString:@"WebKitErrorDomain"] ? Kind::NotShown : Kind::Other;
+  switch (error.code) {
+    case NSURLErrorNotConnectedToInternet:
+    case NSURLErrorInternationalRoamingOff:
+    case NSURLErrorDataNotAllowed:
+      return Kind::Offline;
+    case NSURLErrorCannotFindHost:
+    case NSURLErrorDNSLookupFailed:
+      return Kind::HostNotFound;
+    case NSURLErrorCannotConnectToHost:
+      return Kind::Refused;
+    case NSURLErrorNetworkConnectionLost:
+      return Kind::Reset;
+    case NSURLErrorTimedOut:
+      return Kind::TimedOut;
+    case NSURLErrorSecureConnectionFailed:
+    case NSURLErrorServerCertificateHasBadDate:
+    case NSURLErrorServerCertificateUntrusted:
+    case NSURLErrorServerCertificateHasUnknownRoot:
+    case NSURLErrorServerCertificateNotYetValid:
+    case NSURLErrorClientCertificateRejected:
+    case NSURLErrorClientCertificateRequired:
+      return Kind::Certificate;
+    default:
+      return Kind::Other;
+  }
+}
+
 // A path in the user's Downloads folder that no file takes yet: "name", "name 2", "name 3", …
 NSURL* free_download_destination(NSString* suggested) {
   NSFileManager* files = [NSFileManager defaultManager];
@@ -163,7 +195,11 @@ NSURL* free_download_destination(NSString* suggested) {
     NSString* url = error.userInfo[NSURLErrorFailingURLStringErrorKey];
     if (url == nil)
       url = webView.URL.absoluteString;
-    _owner->load_failed(mac::std_string(url), mac::std_string(error.localizedDescription));
+    _owner->load_failed(desktop::LoadFailure{mac::std_string(url),
+                                             mac::failure_kind(error),
+                                             mac::std_string(error.localizedDescription),
+                                             0,
+                                             {}});
   });
 }
 

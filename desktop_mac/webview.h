@@ -51,7 +51,10 @@ class Webview {
   // From the policies' navigation delegate.
   void page_committed();
   void page_finished();
-  void load_failed(const std::string& url, const std::string& message);
+  // WebKit's own handling stays on this desktop: WKWebView offers no public way to show a page
+  // in place of a failed one that keeps the failed URL for reloads, so the core's failure page
+  // is not shown here.
+  void load_failed(const desktop::LoadFailure& failure);
   // From the channel's message handler, on the main thread: what the channel script posted.
   void channel_message(NSDictionary* body, WKFrameInfo* frame);
 

@@ -212,9 +212,9 @@ void Webview::page_finished() {
     options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, url);
 }
 
-void Webview::load_failed(const std::string& url, const std::string& message) {
+void Webview::load_failed(const desktop::LoadFailure& failure) {
   if (options_.hooks.on_load_failed)
-    options_.hooks.on_load_failed(url, message);
+    (void)options_.hooks.on_load_failed(failure);
 }
 
 void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {

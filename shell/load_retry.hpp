@@ -1,5 +1,5 @@
 // When to try a page again whose load failed (the panel's server down, no network). While the
-// engine's error page shows, the page is loaded again after a wait that doubles with each
+// shell's failure page shows, the page is loaded again after a wait that doubles with each
 // failure in a row, up to a ceiling; a page that loads ends the run of failures. The network
 // coming back tries at once. Each failure opens a new attempt; a retry that finds a later
 // attempt, or a page that has loaded meanwhile, does nothing.

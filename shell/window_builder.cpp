@@ -49,9 +49,8 @@ OverflowMargin overflow_margin(const std::optional<PreventOverflow>& setting) {
   return {};
 }
 
-// The centre position of a window of `size` in the work area, in physical pixels. Integer
-// division truncates toward zero, so a window larger than the work area overhangs both edges
-// by the same amount (give or take a pixel).
+// The centre position of a window of `size` in the work area, in physical pixels, halved toward
+// zero. The frame around the content overhangs it equally on both sides, so it stays centred.
 std::pair<std::int64_t, std::int64_t> centre(const PhysicalSize& area_origin,
                                              const PhysicalSize& area_size,
                                              const PhysicalSize& size) {
@@ -80,8 +79,7 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
   out.width = clamp_to_limits(settings.width, settings.min_width, settings.max_width);
   out.height = clamp_to_limits(settings.height, settings.min_height, settings.max_height);
 
-  const bool prevent_overflow = asks_to_prevent_overflow(settings.prevent_overflow);
-  if ((settings.center || prevent_overflow) && monitor && monitor->scale_factor > 0) {
+  if (monitor && monitor->scale_factor > 0) {
     const double scale = monitor->scale_factor;
     const PhysicalSize area_origin{to_physical(monitor->work_area.x, scale),
                                    to_physical(monitor->work_area.y, scale)};
@@ -89,14 +87,32 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
                                  to_physical(monitor->work_area.height, scale)};
     PhysicalSize size{to_physical(out.width, scale), to_physical(out.height, scale)};
 
-    if (prevent_overflow) {
-      const OverflowMargin margin = overflow_margin(settings.prevent_overflow);
-      const std::int64_t room_width =
-          std::max<std::int64_t>(0, area_size.width - std::int64_t{margin.width});
-      const std::int64_t room_height =
-          std::max<std::int64_t>(0, area_size.height - std::int64_t{margin.height});
-      size.width = std::min(size.width, room_width);
-      size.height = std::min(size.height, room_height);
+    // A window the screen cannot show whole cannot be used: whatever the settings say, the
+    // content and the frame around it fit the work area, and so does the smallest size the
+    // user may make it. `preventOverflow` asks for a margin on top of that.
+    const std::int64_t frame = 2 * to_physical(monitor->frame, scale);
+    const OverflowMargin margin = asks_to_prevent_overflow(settings.prevent_overflow)
+                                      ? overflow_margin(settings.prevent_overflow)
+                                      : OverflowMargin{};
+    const PhysicalSize room{
+        std::max<std::int64_t>(1, area_size.width - frame - std::int64_t{margin.width}),
+        std::max<std::int64_t>(1, area_size.height - frame - std::int64_t{margin.height})};
+    const PhysicalSize whole_area{std::max<std::int64_t>(1, area_size.width - frame),
+                                  std::max<std::int64_t>(1, area_size.height - frame)};
+    if (out.min_width && to_physical(*out.min_width, scale) > whole_area.width)
+      out.min_width = static_cast<double>(whole_area.width) / scale;
+    if (out.min_height && to_physical(*out.min_height, scale) > whole_area.height)
+      out.min_height = static_cast<double>(whole_area.height) / scale;
+    // The margin gives way to a minimum the screen can show.
+    const auto fitted = [&](std::int64_t length, std::int64_t room_length,
+                            const std::optional<double>& min) {
+      length = std::min(length, room_length);
+      return min ? std::max(length, to_physical(*min, scale)) : length;
+    };
+    const PhysicalSize fitted_size{fitted(size.width, room.width, out.min_width),
+                                   fitted(size.height, room.height, out.min_height)};
+    if (fitted_size.width != size.width || fitted_size.height != size.height) {
+      size = fitted_size;
       out.width = static_cast<double>(size.width) / scale;
       out.height = static_cast<double>(size.height) / scale;
     }

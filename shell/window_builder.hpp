@@ -13,9 +13,10 @@
 
 namespace vantorel {
 
-// The window's options, with the initial position chosen by the placement rules: `x`/`y` when
-// both are given, else centring on the primary monitor's work area when `center` (or
-// `preventOverflow`) asks for it.
+// The window's options for the monitor it opens on: its size (and its minimum size) made to fit
+// that monitor's work area with the desktop's frame around it, less the `preventOverflow`
+// margin when one is asked for; its position centred in the work area when `center` asks for
+// it, else `x`/`y` when both are given. Without a monitor, the settings as they are.
 desktop::WindowOptions window_options(const WindowSettings& settings,
                                       const std::optional<desktop::MonitorInfo>& monitor);
 

@@ -17,7 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 import x11  # noqa: E402
 
-SETTLE_SECONDS = 8  # time for the panel (or the engine's error page) to paint
+SETTLE_SECONDS = 8  # time for the panel (or the shell's failure page) to paint
 
 
 def main():

@@ -26,6 +26,12 @@ packages=(
   xvfb xauth dbus dbus-x11 x11-utils x11-apps xdotool libglib2.0-bin python3 python3-pytest
   # A real window manager for the window tests that need one.
   openbox
+  # A Wayland session for the window tests (tests/e2e/test_wayland.py): sway's headless
+  # compositor, which places the windows and offers the virtual pointer and keyboard the tests
+  # drive it with, and grim, which captures what it draws.
+  sway grim
+  # Reading the window as a screen reader does: the accessibility bus and its Python client.
+  at-spi2-core python3-pyatspi
   # The URL opener: the default handler (xdg-open), and a stand-in file manager on the test
   # session bus written with GLib's Python bindings.
   xdg-utils python3-gi

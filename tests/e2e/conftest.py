@@ -50,14 +50,6 @@ def display():
 
 
 @pytest.fixture
-def small_display():
-    """A second display whose screen is smaller than the window."""
-    xvfb, name = x11.start_display(1280, 800)
-    yield name
-    x11.stop(xvfb)
-
-
-@pytest.fixture
 def session_bus():
     """A session bus of this test's own, so single-instance checks never meet another test."""
     bus, address = x11.start_session_bus()
@@ -75,11 +67,10 @@ def home(tmp_path):
     return root
 
 
-@pytest.fixture
-def shell_env(display, session_bus, home):
-    env = {
+def session_env(session_bus, home):
+    """What every shell of a test runs with, whatever its display: the test's home and bus."""
+    return {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "DISPLAY": display,
         "HOME": str(home),
         "XDG_DATA_HOME": str(home / "data"),
         "XDG_CONFIG_HOME": str(home / "config"),
@@ -88,7 +79,6 @@ def shell_env(display, session_bus, home):
         "XDG_RUNTIME_DIR": str(home / "runtime"),
         "DBUS_SESSION_BUS_ADDRESS": session_bus,
         "NO_AT_BRIDGE": "1",
-        "GDK_BACKEND": "x11",
         "LANG": "C.UTF-8",
         # The developer build runs under AddressSanitizer; leaks inside the toolkit are not ours.
         "ASAN_OPTIONS": "detect_leaks=0",
@@ -96,19 +86,27 @@ def shell_env(display, session_bus, home):
         # The shell's own debug records, so tests can see what the shell reported.
         "G_MESSAGES_DEBUG": "Vantorel",
     }
-    return env
+
+
+@pytest.fixture
+def shell_env(display, session_bus, home):
+    return {**session_env(session_bus, home), "DISPLAY": display, "GDK_BACKEND": "x11"}
 
 
 class Shell:
     """One running shell process."""
 
-    def __init__(self, binary, env, home, prefix=()):
+    def __init__(self, binary, env, home, prefix=(), program_name=None):
         self.env = env
         self.home = home
         # Standard output and error together: GLib writes debug records to the first and
         # warnings to the second.
         self._output = open(home / f"output-{time.monotonic_ns()}.txt", "w+")
-        self.proc = subprocess.Popen([*prefix, str(binary)], env=env, stdout=self._output,
+        # program_name: the name the program is started by (its argv[0]), as a desktop entry's
+        # Exec line starts it, rather than the test build's file name.
+        command = [*prefix, program_name or str(binary)]
+        executable = str(binary) if program_name else None
+        self.proc = subprocess.Popen(command, executable=executable, env=env, stdout=self._output,
                                      stderr=self._output, start_new_session=True)
         self.pid = self.proc.pid
 
@@ -143,17 +141,20 @@ class Shell:
 
 @pytest.fixture
 def launch(shell_env, home):
-    """launch(binary_name, trust=None, **env) starts a shell build; all are stopped at the end."""
+    """launch(binary_name, trust=None, program_name=None, **env) starts a shell build; all are
+    stopped at the end."""
     shells = []
 
-    def start(binary_name=HTTP_SHELL, trust=None, **extra_env):
+    def start(binary_name=HTTP_SHELL, trust=None, program_name=None, **extra_env):
         binary = BUILD_DIR / binary_name
         if not binary.exists():
             pytest.fail(f"{binary} is not built")
         prefix = ()
         if trust is not None:
             prefix = trusting(trust)
-        shell = Shell(binary, {**shell_env, **extra_env}, home, prefix)
+        if program_name is not None and trust is not None:
+            pytest.fail("a program name and a trust prefix cannot be combined")
+        shell = Shell(binary, {**shell_env, **extra_env}, home, prefix, program_name)
         shells.append(shell)
         return shell
 

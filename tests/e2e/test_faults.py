@@ -1,5 +1,5 @@
 """Faults the shell survives with nothing lost: its page's content process killed again and
-again, the panel's server down at start and back later (the engine's error page legible
+again, the panel's server down at start and back later (the shell's failure page legible
 meanwhile, the panel back with no user action), the shell itself ended by signals right after
 the page stored something, and a home folder the shell may not write to."""
 
@@ -14,8 +14,7 @@ import pytest
 import x11
 from conftest import HTTP_SHELL, NAVY, OUTAGE_PORT, OUTAGE_SHELL, children, report_page
 from panel_server import PanelServer
-
-WHITE = (255, 255, 255)
+from test_failure_page import page_drawn, text_lines
 
 
 # A crash sooner than this after the reload before it counts as a crash loop and waits longer.
@@ -60,32 +59,26 @@ def test_the_page_comes_back_every_time_its_content_process_is_killed(launch, pa
     assert shell.output.count("web content process terminated") == 20
 
 
-def _ground_and_ink(shell, window):
-    """The page's ground (a pixel near the bottom) and whether dark text stands on it."""
-    g = x11.geometry(shell.env, window)
-    shot = x11.Screenshot.take(shell.env)
-    ground = shot.pixel(g.x + g.width // 2, g.y + g.height - 20)
-    # The engine writes its text at the top left, right of the window buttons.
-    ink = any(sum(shot.pixel(x, y)) < 200
-              for y in range(g.y + 4, g.y + 40) for x in range(g.x + 100, g.x + 600, 2))
-    return ground, ink
-
-
 def test_the_panel_comes_back_by_itself_when_its_server_does(launch):
     shell = launch(OUTAGE_SHELL)
     window = shell.window()
-    # The engine's error page, on a ground its black text reads on.
-    seen = x11.wait_until(lambda: (lambda s: s if s[0] == WHITE and s[1] else None)(
-        _ground_and_ink(shell, window)))
-    assert seen, f"the error page is not legible: ground and ink {_ground_and_ink(shell, window)}"
-    assert "could not be loaded" in shell.output
+    # The shell's failure page, on the window's own navy, its text legible.
+    drawn = x11.wait_until(lambda: page_drawn(shell, window, NAVY), timeout=40)
+    assert drawn, "the failure page was not drawn on the window's ground"
+    shot, g = drawn
+    assert all(line["contrast"] >= 4.5 for line in text_lines(shot, g, NAVY))
+    assert "could not be loaded (Could not connect to 127.0.0.1: Connection refused)" in \
+        shell.output
+    # The countdown follows the shell's schedule: 2 s, then 4 s after the next failure.
+    assert x11.wait_until(lambda: "trying again in 4 s" in shell.output, timeout=40)
 
     with PanelServer(OUTAGE_PORT) as server:
         server.serve("/login", report_page("back", "send();"))
         server.wait_for_report("back", timeout=40)
     assert shell.proc.poll() is None
-    # The panel's own ground again.
-    assert x11.wait_until(lambda: _ground_and_ink(shell, window)[0] == NAVY)
+    # The panel's page replaced the failure page: its plain navy, with no text left.
+    assert x11.wait_until(lambda: not text_lines(x11.Screenshot.take(shell.env),
+                                                 x11.geometry(shell.env, window), NAVY))
 
 
 def test_a_home_that_cannot_be_written_still_shows_the_panel(launch, panel, home):

@@ -39,15 +39,6 @@ def test_window_opens_centred_at_its_size_and_asks_for_the_panel_at_once(launch,
         assert shot.pixel(x, y) == NAVY
 
 
-def test_window_keeps_its_size_on_a_smaller_screen_and_overhangs_equally(
-        launch, panel, small_display):
-    panel.serve("/login", "<!doctype html><title>Login</title>login")
-    shell = launch(DISPLAY=small_display)
-    window = shell.window()
-    # (1280 - 1440) / 2 = -80 and (800 - 900) / 2 = -50; the frame overhangs as much on each side.
-    assert x11.geometry(shell.env, window) == _framed(-80, -50, 1440, 900)
-
-
 def test_the_window_resizes_from_its_edges_and_stops_at_its_minimum(launch, panel):
     panel.serve("/login", "<!doctype html><title>Login</title><body style='background:#fff'>login")
     shell = launch()

@@ -17,14 +17,7 @@ BUTTON, GAP = 16, 3  # the floating discs: close, minimise, maximise, menu, from
 @pytest.fixture
 def managed_display():
     xvfb, name = x11.start_display(1920, 1080)
-    manager = subprocess.Popen(["openbox", "--sm-disable"],
-                               env={"DISPLAY": name, "PATH": "/usr/bin:/bin"},
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = {"DISPLAY": name}
-    # The manager announces itself on the root window once it manages the screen.
-    assert x11.wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-        text=True).stdout), "openbox did not start"
+    manager = x11.start_window_manager(name)
     yield name
     manager.terminate()
     manager.wait(timeout=10)

@@ -12,11 +12,11 @@ from dataclasses import dataclass
 def start_display(width=1920, height=1080):
     """Starts a private Xvfb screen; returns the process and its display name (":N")."""
     read_fd, write_fd = os.pipe()
+    screens = ["-screen", "0", f"{width}x{height}x24"]
     xvfb = subprocess.Popen(
         # -noreset: an X server resets when its last client leaves, and a client that connects
         # meanwhile is refused; between two tests that is exactly when the next shell starts.
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-         "-nolisten", "tcp", "-noreset"],
+        ["Xvfb", "-displayfd", str(write_fd), *screens, "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as pipe:
@@ -25,6 +25,20 @@ def start_display(width=1920, height=1080):
         xvfb.kill()
         raise RuntimeError("Xvfb did not start")
     return xvfb, f":{number}"
+
+
+def start_window_manager(display):
+    """Starts openbox on the display and waits until it manages the screen; returns it."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"],
+                               env={"DISPLAY": display, "PATH": "/usr/bin:/bin"},
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = {"DISPLAY": display}
+    # The manager announces itself on the root window once it manages the screen.
+    if not wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in _run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout):
+        manager.kill()
+        raise RuntimeError("openbox did not start")
+    return manager
 
 
 def start_session_bus(config="/usr/share/dbus-1/session.conf", stderr=None):

@@ -139,7 +139,10 @@ TEST(Lifetime, AFailedLoadAfterTheCoreHasLetGoReachesNothing) {
   handlers.on_ready = [&] {
     desktop::WebviewOptions options;
     options.url = "about:blank";
-    options.hooks.on_load_failed = [&](const std::string&, const std::string&) { ++hook_calls; };
+    options.hooks.on_load_failed = [&](const desktop::LoadFailure&) {
+      ++hook_calls;
+      return std::optional<desktop::FailurePage>{};
+    };
     options.hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++hook_calls; };
     ASSERT_TRUE(open_window(desktop, "late-failure", std::move(options)).ok());
     find_web_view(toplevel_titled("late-failure"), &view);

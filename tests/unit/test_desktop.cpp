@@ -105,8 +105,15 @@ void TestDesktop::end_web_process(WindowId window) {
   webview_at(window).hooks.on_web_process_terminated();
 }
 
-void TestDesktop::fail_load(WindowId window, const std::string& url, const std::string& message) {
-  webview_at(window).hooks.on_load_failed(url, message);
+std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window, const std::string& url,
+                                                           const std::string& message) {
+  return fail_load(window,
+                   desktop::LoadFailure{url, desktop::LoadFailureKind::Refused, message, 0, {}});
+}
+
+std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window,
+                                                           const desktop::LoadFailure& failure) {
+  return webview_at(window).hooks.on_load_failed(failure);
 }
 
 void TestDesktop::network_available() {
@@ -199,7 +206,7 @@ void TestDesktop::quit(int code) {
   contract_.quit(code);
 }
 
-std::optional<desktop::MonitorInfo> TestDesktop::primary_monitor() const {
+std::optional<desktop::MonitorInfo> TestDesktop::opening_monitor() const {
   return desktop::MonitorInfo{{0, 0, 1920, 1080}, 1};
 }
 

@@ -60,8 +60,12 @@ class TestDesktop : public desktop::Desktop {
   void page_load(desktop::WindowId window, desktop::PageLoadEvent event, const std::string& url);
   desktop::NavigationDecision navigate(desktop::WindowId window, const std::string& url);
   void end_web_process(desktop::WindowId window);
-  // The window's page could not be loaded; the network came back.
-  void fail_load(desktop::WindowId window, const std::string& url, const std::string& message);
+  // The window's page could not be loaded (refused, unless the failure says otherwise): the
+  // page the core shows in its place, if any. The network came back.
+  std::optional<desktop::FailurePage> fail_load(desktop::WindowId window, const std::string& url,
+                                                const std::string& message);
+  std::optional<desktop::FailurePage> fail_load(desktop::WindowId window,
+                                                const desktop::LoadFailure& failure);
   void network_available();
   // Runs the jobs given to post_to_main_after, as if their delays had passed.
   void run_delayed();
@@ -98,7 +102,7 @@ class TestDesktop : public desktop::Desktop {
   void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) override;
   int run_loop(desktop::LoopHandlers handlers) override;
   void quit(int code) override;
-  std::optional<desktop::MonitorInfo> primary_monitor() const override;
+  std::optional<desktop::MonitorInfo> opening_monitor() const override;
   Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
   void request_close(desktop::WindowId window) override;
   void destroy_window(desktop::WindowId window) override;

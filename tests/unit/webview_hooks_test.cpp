@@ -17,7 +17,9 @@ namespace {
 
 using desktop::NavigationDecision;
 using desktop::PageLoadEvent;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
@@ -316,6 +318,44 @@ TEST(FailedLoads, AreTriedAgainWithGrowingWaitsUntilAPageLoads) {
   const auto warnings = logs.messages(log::Level::Warn);
   ASSERT_EQ(warnings.size(), 4u);
   EXPECT_EQ(warnings[0], url + " could not be loaded (Connection refused); trying again in 2 s");
+}
+
+TEST(FailedLoads, ShowTheShellsPageOnTheWindowsGroundExceptForResponsesNotShown) {
+  ShellRun shell;
+  LogCapture logs;
+  auto main = test_window("main");
+  main.background_color = Color{250, 240, 200, 255};
+  shell.windows = {main};
+  const std::string url = "https://panel.example/login";
+  shell.desktop.then([&] {
+    auto& desktop = shell.desktop;
+    const auto page = desktop.fail_load(
+        1_window,
+        desktop::LoadFailure{
+            url, desktop::LoadFailureKind::HostNotFound, "Could not resolve <host>", 0, {}});
+    ASSERT_TRUE(page.has_value());
+    EXPECT_THAT(page->html, HasSubstr("html{background:#faf0c8;color:#000000;}"));
+    EXPECT_THAT(page->html, HasSubstr("The server panel.example could not be found."));
+    EXPECT_THAT(page->html, HasSubstr("Could not resolve &lt;host&gt;"));
+    EXPECT_THAT(page->html, HasSubstr("Trying again in 2 s"));
+    // The engine would not show a response: the page stays, and nothing is tried again.
+    EXPECT_FALSE(
+        desktop
+            .fail_load(1_window,
+                       desktop::LoadFailure{
+                           url, desktop::LoadFailureKind::NotShown, "Cannot show content", 0, {}})
+            .has_value());
+    // The next failure waits the next wait of the schedule, which the page counts down.
+    const auto next = desktop.fail_load(1_window, url, "Connection refused");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_THAT(next->html, HasSubstr("Trying again in 4 s"));
+    desktop.terminate();
+  });
+  EXPECT_EQ(shell.run(), 0);
+  EXPECT_THAT(shell.desktop.calls_starting("post_to_main_after"),
+              ElementsAre("post_to_main_after 2000", "post_to_main_after 4000"));
+  EXPECT_THAT(logs.messages(log::Level::Info),
+              Contains(url + " was not shown (Cannot show content); the page stays as it was"));
 }
 
 TEST(ContentProcess, AFailedReloadIsLoggedAsAnError) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
@@ -12,8 +13,9 @@ namespace {
 
 using desktop::MonitorInfo;
 
-MonitorInfo monitor(double x, double y, double width, double height, double scale) {
-  return MonitorInfo{desktop::LogicalRect{x, y, width, height}, scale};
+MonitorInfo monitor(double x, double y, double width, double height, double scale,
+                    double frame = 0) {
+  return MonitorInfo{desktop::LogicalRect{x, y, width, height}, scale, frame};
 }
 
 WindowSettings main_like() {
@@ -32,6 +34,8 @@ struct PlacementCase {
   std::optional<MonitorInfo> screen;
   double width, height;
   std::optional<Position> position;
+  // The minimum size when fitting lowered it; else the settings' own.
+  std::optional<std::pair<double, double>> minimum = std::nullopt;
 };
 
 TEST(WindowPlacement, Table) {
@@ -56,8 +60,20 @@ TEST(WindowPlacement, Table) {
        monitor(0, 0, 1920, 1080, 1), 1441, 901, Position{239, 89}},
       {"work area with an offset origin (second screen, top panel)", [](WindowSettings&) {},
        monitor(1920, 27, 1920, 1053, 1), 1440, 900, Position{2160, 103}},
-      {"smaller screen: same size, overhanging equally, halved toward zero", [](WindowSettings&) {},
-       monitor(0, 0, 1365, 768, 1), 1440, 900, Position{-37, -66}},
+      {"smaller screen: fitted to the work area, whole on it", [](WindowSettings&) {},
+       monitor(0, 0, 1365, 768, 1), 1365, 768, Position{0, 0}},
+      {"smaller screen with a frame around windows: room left for it on every side",
+       [](WindowSettings&) {}, monitor(0, 0, 1366, 768, 1, 5), 1356, 758, Position{5, 5}},
+      {"work area lower than the minimum height: the minimum comes down to it",
+       [](WindowSettings&) {}, monitor(0, 0, 1280, 720, 1, 5), 1270, 710, Position{5, 5},
+       std::pair{1100.0, 710.0}},
+      {"scale 2 on a small laptop screen: 960 x 540 points, minimum lowered to fit",
+       [](WindowSettings&) {}, monitor(0, 0, 960, 540, 2), 960, 540, Position{0, 0},
+       std::pair{960.0, 540.0}},
+      {"the second monitor's work area under a top panel", [](WindowSettings&) {},
+       monitor(1920, 32, 1280, 768, 1, 5), 1270, 758, Position{1925, 37}},
+      {"a large frame still leaves the content at least a pixel", [](WindowSettings&) {},
+       monitor(0, 0, 8, 8, 1, 5), 1, 1, Position{3, 3}, std::pair{1.0, 1.0}},
       {"size below the minimum is raised to it",
        [](WindowSettings& s) {
          s.width = 800;
@@ -73,11 +89,13 @@ TEST(WindowPlacement, Table) {
       {"preventOverflow with a margin shrinks into the work area",
        [](WindowSettings& s) {
          s.prevent_overflow = OverflowMargin{40, 20};
+         s.min_height = 600;
        },
        monitor(0, 0, 1280, 720, 1), 1240, 700, Position{20, 10}},
       {"preventOverflow margin is in physical pixels",
        [](WindowSettings& s) {
          s.prevent_overflow = OverflowMargin{40, 20};
+         s.min_height = 600;
        },
        monitor(0, 0, 1280, 720, 2), 1260, 710, Position{10, 5}},
       {"preventOverflow without centring shrinks but does not place",
@@ -86,12 +104,17 @@ TEST(WindowPlacement, Table) {
          s.prevent_overflow = true;
        },
        monitor(0, 0, 1280, 720, 1), 1280, 720, std::nullopt},
-      {"preventOverflow set to false changes nothing",
+      {"preventOverflow set to false still fits the screen: a window shown in part is unusable",
        [](WindowSettings& s) {
          s.center = false;
          s.prevent_overflow = false;
        },
-       monitor(0, 0, 1280, 720, 1), 1440, 900, std::nullopt},
+       monitor(0, 0, 1280, 720, 1), 1280, 720, std::nullopt},
+      {"a margin never takes the size below a minimum the screen can show",
+       [](WindowSettings& s) {
+         s.prevent_overflow = OverflowMargin{400, 100};
+       },
+       monitor(0, 0, 1280, 720, 1), 1100, 720, Position{90, 0}},
       {"centring wins over x and y",
        [](WindowSettings& s) {
          s.x = 15;
@@ -126,10 +149,15 @@ TEST(WindowPlacement, Table) {
     EXPECT_DOUBLE_EQ(options.settings.width, c.width);
     EXPECT_DOUBLE_EQ(options.settings.height, c.height);
     EXPECT_EQ(options.position, c.position);
-    // Everything but the size is the settings' own.
+    const auto minimum = c.minimum.value_or(std::pair{*settings.min_width, *settings.min_height});
+    EXPECT_DOUBLE_EQ(*options.settings.min_width, minimum.first);
+    EXPECT_DOUBLE_EQ(*options.settings.min_height, minimum.second);
+    // Everything but the sizes is the settings' own.
     WindowSettings rest = options.settings;
     rest.width = settings.width;
     rest.height = settings.height;
+    rest.min_width = settings.min_width;
+    rest.min_height = settings.min_height;
     EXPECT_EQ(rest, settings);
   }
 }

@@ -1,0 +1,232 @@
+#include "shell/failure_page.hpp"
+
+#include <glib.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/origin.hpp"
+#include "shell/contrast.hpp"
+
+namespace vantorel {
+namespace {
+
+using desktop::LoadFailureKind;
+
+std::string host_of(const std::string& url) {
+  const auto origin = origin_of(url);
+  if (origin && origin->host && !origin->host->empty())
+    return *origin->host;
+  return url;
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0)
+      text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+std::string certificate_problems(const desktop::CertificateProblems& problems) {
+  std::vector<std::string> parts;
+  if (problems.unknown_authority)
+    parts.emplace_back("it is signed by an authority this computer does not trust");
+  if (problems.wrong_host)
+    parts.emplace_back("it was made out for another server");
+  if (problems.expired)
+    parts.emplace_back("it has expired");
+  if (problems.not_yet_valid)
+    parts.emplace_back("it is not valid yet (or this computer's clock is wrong)");
+  if (problems.revoked)
+    parts.emplace_back("it has been revoked");
+  if (problems.insecure)
+    parts.emplace_back("it relies on an algorithm that is no longer safe");
+  if (parts.empty())
+    return "the secure connection could not be set up";
+  return "its certificate cannot be trusted: " + joined(parts);
+}
+
+std::string hex_colour(Color c) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "#%02x%02x%02x", c.red, c.green, c.blue);
+  return text.data();
+}
+
+// The value of a content security policy's hash source for an inline element's text.
+std::string csp_hash(const std::string& text) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()),
+                    static_cast<gssize>(text.size()));
+  std::array<guint8, 32> digest{};
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &length);
+  g_checksum_free(checksum);
+  gchar* encoded = g_base64_encode(digest.data(), length);  // caller frees
+  std::string source = std::string("'sha256-") + encoded + "'";
+  g_free(encoded);
+  return source;
+}
+
+// Counts down to the next try, and tries now on the button: the failed page is loaded in place
+// of this one, so the back/forward list keeps one entry for it.
+constexpr std::string_view kScript = R"JS(
+(function () {
+  var line = document.getElementById('next-try');
+  var button = document.getElementById('try-now');
+  var left = Number(line.getAttribute('data-seconds'));
+  function say(text) { if (line.textContent !== text) line.textContent = text; }
+  function show() { say(left > 0 ? 'Trying again in ' + left + ' s' : 'Trying again\u2026'); }
+  show();
+  var timer = setInterval(function () {
+    left -= 1;
+    show();
+    if (left <= 0) clearInterval(timer);
+  }, 1000);
+  button.addEventListener('click', function () {
+    clearInterval(timer);
+    button.disabled = true;
+    say('Trying again\u2026');
+    location.replace(button.getAttribute('data-url'));
+  });
+})();
+)JS";
+
+}  // namespace
+
+bool shows_failure_page(const desktop::LoadFailure& failure) {
+  return failure.kind != LoadFailureKind::NotShown;
+}
+
+FailureWords describe_failure(const desktop::LoadFailure& failure) {
+  const std::string host = host_of(failure.url);
+  FailureWords words;
+  words.title = "Can't reach Vantorel";
+  words.advice = "Vantorel tries again by itself.";
+  switch (failure.kind) {
+    case LoadFailureKind::Offline:
+      words.reason = "This computer cannot reach the network.";
+      words.advice =
+          "Check that it is connected. Vantorel tries again as soon as the network is "
+          "back.";
+      break;
+    case LoadFailureKind::HostNotFound:
+      words.reason = "The server " + host + " could not be found.";
+      words.advice =
+          "Check this computer's internet connection. If it works, the server's name "
+          "may be wrong: tell your administrator.";
+      break;
+    case LoadFailureKind::Refused:
+      words.reason = "The server " + host +
+                     " refused the connection. It may be down or "
+                     "restarting.";
+      break;
+    case LoadFailureKind::Reset:
+      words.reason = "The connection to " + host + " broke off before the panel arrived.";
+      break;
+    case LoadFailureKind::TimedOut:
+      words.reason = "The server " + host + " took too long to answer.";
+      break;
+    case LoadFailureKind::Certificate:
+      words.title = "The connection is not secure";
+      words.reason = "Vantorel did not connect to " + host + ", because " +
+                     certificate_problems(failure.certificate) + ".";
+      words.advice =
+          "There is no way to go on: someone may be posing as the server. Tell your "
+          "administrator that " +
+          host +
+          " presents a certificate this computer does not accept, with the details "
+          "below.";
+      break;
+    case LoadFailureKind::HttpStatus:
+      words.reason = "The server " + host + " answered with an error (status " +
+                     std::to_string(failure.http_status) + ") and no page.";
+      break;
+    case LoadFailureKind::NotShown:
+    case LoadFailureKind::Other:
+      words.reason = "The panel could not be loaded from " + host + ".";
+      break;
+  }
+  words.detail = failure.url;
+  if (!failure.message.empty())
+    words.detail += " \u2014 " + failure.message;
+  return words;
+}
+
+std::string escape_html(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string failure_page_html(const desktop::LoadFailure& failure,
+                              std::chrono::milliseconds retry_in, std::optional<Color> ground) {
+  const FailureWords words = describe_failure(failure);
+  Color page = ground.value_or(Color{255, 255, 255, 255});
+  page.alpha = 255;
+  const Color ink = readable_ink(page);
+  const Color quiet = quieter_ink(ink, page, 4.5);
+  const auto seconds = (retry_in.count() + 999) / 1000;
+
+  // The window buttons float over the top left 80 x 28 points: the text starts well below them.
+  const std::string style =
+      "\nhtml{background:" + hex_colour(page) + ";color:" + hex_colour(ink) +
+      ";}\nbody{margin:0;font:16px/1.5 system-ui,-apple-system,\"Segoe UI\",\"Cantarell\","
+      "sans-serif;}\nmain{box-sizing:border-box;max-width:640px;margin:0 auto;"
+      "padding:max(96px,18vh) 40px 40px;}\nh1{font-size:28px;line-height:1.25;margin:0 0 16px;}"
+      "\np{margin:0 0 12px;}\n#next-try{margin-top:24px;font-weight:600;}"
+      "\nbutton{font:inherit;font-weight:600;color:" +
+      hex_colour(ink) + ";background:transparent;border:2px solid " + hex_colour(ink) +
+      ";border-radius:8px;padding:6px 18px;cursor:pointer;}"
+      "\nbutton:focus-visible{outline:3px solid " +
+      hex_colour(ink) +
+      ";outline-offset:3px;}\nbutton:disabled{cursor:default;}"
+      "\n.detail{margin-top:32px;font-size:13px;color:" +
+      hex_colour(quiet) + ";overflow-wrap:anywhere;}\n";
+  const std::string script(kScript);
+
+  std::string html;
+  html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  html += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
+          csp_hash(style) + "; script-src " + csp_hash(script) + "\">\n";
+  html += "<title>" + escape_html(words.title) + "</title>\n";
+  html += "<style>" + style + "</style>\n</head>\n<body>\n<main>\n";
+  html += "<h1>" + escape_html(words.title) + "</h1>\n";
+  html += "<p class=\"reason\">" + escape_html(words.reason) + "</p>\n";
+  html += "<p class=\"advice\">" + escape_html(words.advice) + "</p>\n";
+  html += "<p id=\"next-try\" role=\"status\" aria-live=\"polite\" data-seconds=\"" +
+          std::to_string(seconds) + "\">Trying again in " + std::to_string(seconds) + " s</p>\n";
+  html += "<button id=\"try-now\" type=\"button\" autofocus data-url=\"" +
+          escape_html(failure.url) + "\">Try now</button>\n";
+  html += "<p class=\"detail\">" + escape_html(words.detail) + "</p>\n";
+  html += "</main>\n<script>" + script + "</script>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace vantorel
