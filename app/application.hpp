@@ -58,6 +58,9 @@ class Application final : public CommandContext {
   void set_setup_hook(SetupHook hook) { setup_hook_ = std::move(hook); }
   // Whether web automation was asked for at start-up; every web view is told.
   void set_web_automation(bool asked) { web_automation_ = asked; }
+  // Whether the web inspector is on (a development build or the environment's switch); every
+  // web view is told.
+  void set_inspector(bool on) { inspector_ = on; }
 
   // --- Windows ------------------------------------------------------------------------------
   // Makes the window of these settings with its web view. Main thread only.
@@ -163,6 +166,7 @@ class Application final : public CommandContext {
   std::vector<MenuListener> menu_listeners_;
   SetupHook setup_hook_;
   bool web_automation_ = false;
+  bool inspector_ = false;
   MenuStash menus_;
   AppMenuSlot app_menu_;
   Phase phase_ = Phase::Building;

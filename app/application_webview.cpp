@@ -42,6 +42,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   windows_.insert(std::move(record));
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
+  options.developer_extras = inspector_;
   options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
   options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {
@@ -144,6 +145,9 @@ desktop::NavigationDecision Application::decide_navigation(const std::string& la
 
 void Application::on_page_load(const std::string& label, desktop::PageLoadEvent event,
                                const std::string& url) {
+  log::debug(std::string("page load ") +
+             (event == desktop::PageLoadEvent::Started ? "started" : "finished") + " in web view " +
+             label + ": " + url);
   if (url_parses(url)) {
     registry_.for_each([&](const CommandGroup& group) {
       if (group.on_page_load)

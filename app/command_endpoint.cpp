@@ -7,6 +7,7 @@
 #include "base/origin.hpp"
 #include "bridge/js_literal.hpp"
 #include "bridge/page_scripts.hpp"
+#include "bridge/permission_table.hpp"
 #include "bridge/reply.hpp"
 #include "content/schemes.hpp"
 
@@ -107,6 +108,24 @@ void CommandEndpoint::run(const Webview& webview, std::optional<desktop::Documen
                           CommandRequest request, Reply reply) {
   log::debug("command request " + request.identifier + " from " + request.page_url);
   Verdict verdict = judge_.judge(Sender{webview.label(), webview.window_label()}, request);
+  // What became of it, for a developer: the identifier, the class of the page's origin and the
+  // verdict; never the invoke key or the payload.
+  if (log::enabled(log::Level::Debug)) {
+    const bool local =
+        std::holds_alternative<Local>(class_origin(request.page_url, judge_.origin_rules()));
+    std::string outcome;
+    if (const auto* refused = std::get_if<Refused>(&verdict)) {
+      // The judge's refusals are texts that name the command, never the request's contents.
+      const auto* text = std::get_if<nlohmann::json>(&refused->answer.value);
+      outcome = "refused" + (text != nullptr && text->is_string() ? ": " + text->get<std::string>()
+                                                                  : std::string());
+    } else if (std::holds_alternative<Admitted>(verdict))
+      outcome = "admitted";
+    else
+      outcome = "not answered (the key is not this run's)";
+    log::debug("command " + request.identifier + " of a " + (local ? "local" : "remote") +
+               " page in web view " + webview.label() + ": " + outcome);
+  }
   if (auto* refused = std::get_if<Refused>(&verdict)) {
     reply(std::move(refused->answer));
     return;

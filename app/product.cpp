@@ -1,5 +1,5 @@
-// The product's configuration of the shell: the context compiled into this build, and the one
-// switch read from the environment.
+// The product's configuration of the shell: the context compiled into this build, and the two
+// switches read from the environment (web automation, the inspector).
 #include <cstdlib>
 #include <string_view>
 
@@ -35,6 +35,9 @@ ShellConfig product_shell_config() {
   };
   // Read once, at start-up: every web view of the run is told the same.
   config.web_automation = asks_for_web_automation(std::getenv(kWebAutomationVariable));
+  // The same strict reading for the inspector's switch: only "true" turns it on.
+  config.inspector =
+      compiled_look().inspector || asks_for_web_automation(std::getenv(kInspectorVariable));
   return config;
 }
 

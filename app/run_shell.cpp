@@ -1,8 +1,11 @@
 #include "app/run_shell.hpp"
 
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "base/exit_status.hpp"
+#include "base/log.hpp"
 #include "shell/menu.hpp"
 
 namespace vantorel {
@@ -18,6 +21,7 @@ Result<void> start(Application& app, std::vector<CommandGroup> builtin_groups) {
   app.menus().stash(menu);
   VANTOREL_TRY(app.desktop().set_app_menu(&menu));
   app.app_menu().put(std::move(menu));
+  log::debug("start: the application menu is set");
 
   // The built-in command groups, in their fixed order; each registration runs its set-up at
   // once (Application::register_group).
@@ -26,7 +30,10 @@ Result<void> start(Application& app, std::vector<CommandGroup> builtin_groups) {
 
   // The builder's groups stand first in the registry; their set-up runs now. Groups that
   // registered above are passed over, their set-up having run.
-  return app.registry().initialize_all(app, context.settings);
+  VANTOREL_TRY(app.registry().initialize_all(app, context.settings));
+  log::debug("start: " + std::to_string(app.registry().names().size()) +
+             " command groups are set up");
+  return {};
 }
 
 }  // namespace
@@ -40,9 +47,22 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
     return kExitFailure;
   }
 
+  log::debug("start: the invoke key is made");
+
   auto context = build_context_on_thread(config.build_context, config.context_stack_size, err);
   if (!context)
     return kExitFailure;  // the messages are on `err` already
+  if (!context->settings.app.windows.empty()) {
+    const std::string opens = std::visit(
+        []<typename Url>(const Url& url) -> std::string {
+          if constexpr (std::is_same_v<Url, AppPath>)
+            return "the built-in page " + url.path;
+          else
+            return url.url;
+        },
+        context->settings.app.windows.front().url);
+    log::debug("start: the context is built; the main window opens " + opens);
+  }
 
   Application app(desktop, std::move(*context), std::move(*invoke_key), err);
   // The builder's groups enter by the registry rule (a later group of the same name replaces
@@ -51,6 +71,9 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
     app.registry().add(std::move(group));
   app.set_setup_hook(std::move(config.setup));
   app.set_web_automation(config.web_automation);
+  app.set_inspector(config.inspector);
+  log::debug(std::string("start: web automation ") + (config.web_automation ? "on" : "off") +
+             ", web inspector " + (config.inspector ? "on" : "off"));
 
   Result<void> started = fail("start-up did not run");
   try {
@@ -62,6 +85,7 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
     err << "error while running Vantorel Panel: " << started.error().message << '\n';
     return kExitFailure;
   }
+  log::debug("start: running the main loop");
   const int loop_code = desktop.run_loop(app.start_running());
   return app.finish(loop_code);
 }

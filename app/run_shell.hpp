@@ -32,7 +32,12 @@ struct ShellConfig {
   Application::SetupHook setup;
   // Whether web automation is asked for (the product reads its environment variable once).
   bool web_automation = false;
+  // Whether the web inspector is on: a development build, or kInspectorVariable set to "true".
+  bool inspector = false;
 };
+
+// The environment variable that switches the web inspector on when set to exactly "true".
+inline constexpr const char* kInspectorVariable = "VANTOREL_INSPECTOR";
 
 // The environment variable that asks for web automation when set to exactly "true".
 inline constexpr const char* kWebAutomationVariable = "VANTOREL_WEB_AUTOMATION";

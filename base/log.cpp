@@ -43,7 +43,32 @@ GLogLevelFlags glib_level(Level level) {
   return G_LOG_LEVEL_DEBUG;
 }
 
+// The journal's priority of a level (syslog's numbers), which GLib's writers expect in the record.
+const char* priority(Level level) {
+  switch (level) {
+    case Level::Error:
+      return "3";
+    case Level::Warn:
+      return "4";
+    case Level::Info:
+      return "6";
+    case Level::Debug:
+      return "7";
+  }
+  return "7";
+}
+
+bool sink_installed() {
+  std::lock_guard lock(sink_mutex);
+  return static_cast<bool>(installed_sink);
+}
+
 }  // namespace
+
+bool enabled(Level level) {
+  return level == Level::Error || level == Level::Warn || developer_asked_for_records() ||
+         sink_installed();
+}
 
 void set_sink(Sink sink) {
   std::lock_guard lock(sink_mutex);
@@ -60,11 +85,13 @@ void write(Level level, std::string_view message) {
     sink(level, message);
     return;
   }
-  if (!developer_asked_for_records())
+  if ((level == Level::Info || level == Level::Debug) && !developer_asked_for_records())
     return;
   const std::string text(message);
   const GLogField fields[] = {
+      {"PRIORITY", priority(level), -1},
       {"GLIB_DOMAIN", kDomain, -1},
+      {"SYSLOG_IDENTIFIER", "vantorel", -1},
       {"MESSAGE", text.c_str(), -1},
   };
   g_log_structured_array(glib_level(level), fields, G_N_ELEMENTS(fields));

@@ -1,6 +1,8 @@
 // The levelled log facade of the shell. Records go to the installed sink; with none installed
-// they are discarded, unless a developer names the "Vantorel" domain (or "all") in GLib's
-// G_MESSAGES_DEBUG variable, in which case they go to GLib's structured log.
+// they go to GLib's structured log (standard error, or the journal when standard error is the
+// journal's, as for a program a desktop session starts): errors and warnings always, info and
+// debug records only when a developer names the "Vantorel" domain (or "all") in GLib's
+// G_MESSAGES_DEBUG variable.
 #pragma once
 
 #include <functional>
@@ -18,6 +20,9 @@ using Sink = std::function<void(Level, std::string_view message)>;
 void set_sink(Sink sink);
 
 void write(Level level, std::string_view message);
+
+// Whether a record of this level goes anywhere: a caller can skip composing one that does not.
+bool enabled(Level level);
 
 inline void error(std::string_view message) {
   write(Level::Error, message);

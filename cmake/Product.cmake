@@ -1,10 +1,26 @@
-# vantorel_add_product(NAME PANEL_URL url FRONTEND_DIR dir)
+# vantorel_add_product(NAME PANEL_URL url FRONTEND_DIR dir [PRODUCT_NAME text]
+#                      [WINDOW_SIZE <width>x<height>] [BACKGROUND #rrggbb] [INSPECTOR ON|OFF])
 #
-# Builds one executable of the shell with its own compiled-in panel URL and asset store. The
-# product is one such build; the end-to-end tests build others that point at a local server.
+# Builds one executable of the shell with its own compiled-in panel URL, look and asset store.
+# The product is one such build; the end-to-end tests build others that point at a local server.
+# The look's parts left out keep the product's values (tools/write_build_config.cpp).
 # Also makes NAME_data, the library of that build's compiled-in data, for tests to link.
 function(vantorel_add_product name)
-  cmake_parse_arguments(ARG "" "PANEL_URL;FRONTEND_DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG ""
+    "PANEL_URL;FRONTEND_DIR;PRODUCT_NAME;WINDOW_SIZE;BACKGROUND;INSPECTOR" "" ${ARGN})
+  set(look "")
+  if(ARG_PRODUCT_NAME)
+    list(APPEND look "name=${ARG_PRODUCT_NAME}")
+  endif()
+  if(ARG_WINDOW_SIZE)
+    list(APPEND look "window=${ARG_WINDOW_SIZE}")
+  endif()
+  if(ARG_BACKGROUND)
+    list(APPEND look "background=${ARG_BACKGROUND}")
+  endif()
+  if(ARG_INSPECTOR)
+    list(APPEND look "inspector=on")
+  endif()
   if(NOT IS_DIRECTORY "${ARG_FRONTEND_DIR}")
     message(FATAL_ERROR "The front-end directory of ${name} does not exist: ${ARG_FRONTEND_DIR}")
   endif()
@@ -17,7 +33,7 @@ function(vantorel_add_product name)
   configure_file("${gen}/panel_url.txt.in" "${gen}/panel_url.txt" COPYONLY)
   add_custom_command(
     OUTPUT "${gen}/build_config.cpp"
-    COMMAND vantorel_write_build_config "${gen}/panel_url.txt" "${gen}/build_config.cpp"
+    COMMAND vantorel_write_build_config "${gen}/panel_url.txt" "${gen}/build_config.cpp" ${look}
     DEPENDS vantorel_write_build_config "${gen}/panel_url.txt"
     COMMENT "Checking and compiling in the panel URL of ${name}"
     VERBATIM)

@@ -1,32 +1,35 @@
 #include "config/settings.hpp"
 
+#include <algorithm>
+
 #include "base/absolute_uri.hpp"
 #include "config/package_identity.hpp"
 
 namespace vantorel {
 namespace {
 
-constexpr const char* kProductName = "Vantorel";
 // The panel's version is the project's, as is the shell's.
 constexpr const char* kVersion = VANTOREL_SHELL_VERSION;
 
 // The main window: every key not set here keeps its default.
-WindowSettings main_window(const AbsoluteUri& panel) {
+WindowSettings main_window(const AbsoluteUri& panel, const CompiledLook& look) {
   WindowSettings window;
   window.label = kMainWindowLabel;
   // The product's panel is https; builds for tests may point the window at another scheme, which
   // then loads as a custom-scheme URL rather than being mistaken for an external one.
   window.url = classify_webview_url(panel.text);
   window.center = true;
-  window.width = 1440;
-  window.height = 900;
-  window.min_width = 1100;
-  window.min_height = 720;
-  window.title = kProductName;
+  window.width = look.window_width;
+  window.height = look.window_height;
+  // Never more than the window's own size.
+  window.min_width = std::min(1100, look.window_width);
+  window.min_height = std::min(720, look.window_height);
+  window.title = look.product_name;
   window.title_bar_style = TitleBarStyle::Overlay;
   window.hidden_title = true;
-  // The navy of the built-in page, so the window shows one colour before any page paints.
-  window.background_color = Color{7, 17, 31, 255};
+  // The product's is the navy of the built-in page, so the window shows one colour before any
+  // page paints.
+  window.background_color = look.background;
   return window;
 }
 
@@ -54,11 +57,12 @@ Result<SettingsRecord> vantorel_settings(const std::string& panel_url) {
   if (auto version = SemanticVersion::parse(kVersion); !version)
     return version.error();
 
+  const CompiledLook look = compiled_look();
   SettingsRecord record;
-  record.product_name = kProductName;
+  record.product_name = look.product_name;
   record.version = kVersion;
   record.identifier = application_id();
-  record.app.windows.push_back(main_window(*panel));
+  record.app.windows.push_back(main_window(*panel, look));
   // The development URL is carried for completeness only; the window loads its own `url`.
   record.build.dev_url = panel->text;
   record.build.frontend_dist = FrontendDirectory{"../dist"};

@@ -107,6 +107,21 @@ std::string_view application_id();
 // The panel URL compiled into this build (the VANTOREL_PANEL_URL build setting).
 const char* compiled_panel_url();
 
+// The rest of what a build for another panel may change (docs/your-panel.md): the name the
+// program and its window go by, the main window's size and the colour it shows before the page
+// paints, and whether the web inspector is on (a development build).
+struct CompiledLook {
+  const char* product_name = "";
+  int window_width = 0;
+  int window_height = 0;
+  Color background;
+  bool inspector = false;
+};
+CompiledLook compiled_look();
+
+// The product's own panel, which a build for another panel names in its notes.
+inline constexpr std::string_view kProductPanelUrl = "https://panel.vantorel.com/login";
+
 // Builds the record of this application from the compiled-in values. Fails when the panel URL
 // or the version text does not parse.
 Result<SettingsRecord> vantorel_settings();

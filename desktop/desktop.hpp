@@ -274,6 +274,9 @@ struct WebviewOptions {
   // This web view is the one such a session drives: it is made as controlled by automation and
   // is the answer to the session's requests for a browsing context.
   bool automation_target = false;
+  // The engine's developer extras: the context menu's "Inspect Element" and the inspector. Off in
+  // the product; on in a development build or with the environment's switch, never by a page.
+  bool developer_extras = false;
   std::optional<Color> background_color;
   std::optional<std::string> user_agent;
   // None: site data lives in memory only and is gone when the process ends.

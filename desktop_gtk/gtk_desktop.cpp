@@ -94,7 +94,7 @@ GtkDesktop::~GtkDesktop() {
   disconnect_handler(app_.get(), activate_handler_);
 }
 
-Result<GtkDesktop::Instance> GtkDesktop::register_instance() {
+Result<GtkDesktop::Instance> GtkDesktop::register_instance(bool reopen_running) {
   GApplication* app = G_APPLICATION(app_.get());
   GError* raw = nullptr;
   if (!g_application_register(app, nullptr, &raw)) {
@@ -104,6 +104,8 @@ Result<GtkDesktop::Instance> GtkDesktop::register_instance() {
   }
   if (!g_application_get_is_remote(app))
     return Instance::Primary;
+  if (!reopen_running)
+    return Instance::Secondary;
   // The activation is a message that expects no reply; it is only queued here. Flushed, it has
   // reached the bus before this process ends.
   g_application_activate(app);

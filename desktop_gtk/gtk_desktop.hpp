@@ -37,7 +37,8 @@ class GtkDesktop final : public desktop::Desktop {
   // activation has left the process by then. Without a session bus every process is a lone
   // primary. A bus that refuses the registration is an error: running on regardless would let
   // two instances share one web data store.
-  Result<Instance> register_instance();
+  // `reopen_running` false: a secondary instance leaves the running one alone.
+  Result<Instance> register_instance(bool reopen_running = true);
 
   bool on_main_thread() const override;
   void post_to_main(std::function<void()> job) override;

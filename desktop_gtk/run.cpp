@@ -8,6 +8,7 @@
 
 #include "app/run_shell.hpp"
 #include "base/exit_status.hpp"
+#include "base/log.hpp"
 #include "config/icons.hpp"
 #include "config/settings.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
@@ -45,19 +46,32 @@ void vantorel::run() {
     std::exit(kExitFailure);
   }
   set_default_window_icon();
+  log::debug("start: the display is open");
 
+  ShellConfig config = product_shell_config();
   // Not destroyed: the process ends from inside std::exit, with the windows and web views as
   // they are, which spares tearing WebKit down just before the process goes anyway.
   gtk::GtkDesktop desktop;
-  const auto instance = desktop.register_instance();
+  // A copy started for web automation (a WebDriver's) must drive a window of its own: it does
+  // not hand itself over to a running instance.
+  const auto instance = desktop.register_instance(!config.web_automation);
   if (!instance) {
     std::fprintf(stderr, "Vantorel %s\n", instance.error().message.c_str());
     std::exit(kExitFailure);
   }
   if (*instance == gtk::GtkDesktop::Instance::Secondary) {
+    if (config.web_automation) {
+      std::fprintf(stderr,
+                   "Vantorel already runs on this session bus (as %s), and web automation needs "
+                   "a copy of its own: quit the running Vantorel, or give the WebDriver a session "
+                   "bus of its own (dbus-run-session; see docs/webdriver.md)\n",
+                   std::string(application_id()).c_str());
+      std::exit(kExitFailure);
+    }
     // The running instance was asked to reopen; this launch has nothing more to do.
+    log::debug("start: another instance runs on this session bus; it was asked to reopen");
     std::exit(kExitNormal);
   }
-  ShellConfig config = product_shell_config();
+  log::debug("start: registered on the session bus as " + std::string(application_id()));
   std::exit(run_shell(desktop, std::move(config)));
 }

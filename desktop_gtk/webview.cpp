@@ -44,7 +44,7 @@ void close_window_of(WebKitWebView* view, gpointer) noexcept {
 GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   WebKitSettings* s = settings.get();
-  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_enable_developer_extras(s, options.developer_extras ? TRUE : FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(s, options.autoplay ? FALSE : TRUE);
   // Scripts of the page are switched off; the shell's own page scripts still run.
   webkit_settings_set_enable_javascript_markup(s, options.javascript_disabled ? FALSE : TRUE);

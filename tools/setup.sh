@@ -41,12 +41,58 @@ packages=(
   # The desktop metadata's validators, and the Debian package: its dependencies worked out from
   # the binaries (dpkg-shlibdeps, which CPack finds ELF files for with `file`), and its checker.
   desktop-file-utils appstream dpkg-dev file lintian
+  # The package test's upgrade through a signed apt repository of its own.
+  reprepro gnupg
   # The type check of the macOS layer (tools/check_mac_layer.sh): GNUstep's Foundation and
   # AppKit headers, read by clang's Objective-C++ front end.
   libgnustep-base-dev libgnustep-gui-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+# How long to wait for another package manager to let go of its lock, and how often to look.
+# On a fresh desktop the automatic updates hold it for minutes after start-up.
+lock_timeout="${VANTOREL_SETUP_LOCK_TIMEOUT:-1800}"
+lock_poll="${VANTOREL_SETUP_LOCK_POLL:-10}"
+
+# apt-get with the arguments given, run again while another program holds the package manager's
+# lock, until lock_timeout seconds have passed. Any other failure stops at once.
+apt_get() {
+  local output status start=$SECONDS told=""
+  output="$(mktemp)"
+  while :; do
+    status=0
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@" >"$output" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+      if [ -n "$told" ]; then echo "setup: the lock is free; going on" >&2; fi
+      cat "$output"
+      break
+    fi
+    if ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' \
+        "$output"; then
+      cat "$output" >&2
+      rm -f "$output"
+      echo "setup: apt-get $1 failed (exit status $status); see its messages above" >&2
+      return "$status"
+    fi
+    if [ $((SECONDS - start)) -ge "$lock_timeout" ]; then
+      grep -E '^E: ' "$output" >&2 || true
+      rm -f "$output"
+      echo "setup: gave up after waiting ${lock_timeout} s for the package manager's lock;" \
+        "the program holding it is named above. Let it finish (or stop it), then run" \
+        "tools/setup.sh again." >&2
+      return 1
+    fi
+    if [ -z "$told" ]; then
+      grep -E '^E: ' "$output" >&2 || true
+      echo "setup: another package manager holds the lock (on a fresh desktop, usually the" \
+        "automatic updates); waiting for it, for up to ${lock_timeout} s" >&2
+      told=1
+    fi
+    sleep "$lock_poll"
+  done
+  rm -f "$output"
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -55,9 +101,8 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "setup: every package is installed"
 fi

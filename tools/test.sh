@@ -3,11 +3,15 @@
 # everything and runs every test: the clang-tidy checks, the unit, GTK layer and end-to-end tests
 # in the developer build (AddressSanitizer + UndefinedBehaviorSanitizer), then the unit tests
 # again under ThreadSanitizer, then the Debian package (built, linted, installed, run, purged),
-# then each fuzz target for a few thousand inputs from its seed corpus.
+# then each fuzz target for a few thousand inputs from its seed corpus; and last, checks that the
+# run left nothing in the user's home (tools/home_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+# Every test has a home of its own: what the run adds to the user's home fails it at the end.
+home_snapshot="$(mktemp)"
+tools/home_check.sh snapshot "$home_snapshot"
 # The checks that need no build come first, so a slip of style fails in seconds.
 tools/lint.sh
 
@@ -39,3 +43,6 @@ cmake --build --preset fuzz
 fuzz_work="$(mktemp -d)"
 VANTOREL_FUZZ_WORK="$fuzz_work" fuzz/run.sh all -runs=5000
 rm -rf "$fuzz_work"
+
+tools/home_check.sh compare "$home_snapshot"
+rm -f "$home_snapshot"

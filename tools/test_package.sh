@@ -13,5 +13,7 @@ package="$build/vantorel_1.0.0_amd64.deb"
 # Errors fail the run; warnings and notes are printed for whoever reads the log.
 lintian --fail-on error --display-info "$package"
 
+# Installed, run and purged; then installed from a signed apt repository of the test's own and
+# upgraded to a next version, keeping the login.
 VANTOREL_PACKAGE="$package" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rs \
-  tests/package/test_installed_package.py
+  tests/package/test_installed_package.py tests/package/test_package_upgrade.py

@@ -1,13 +1,18 @@
-// Writes the source file that compiles a build's panel URL into the program, after checking the
-// URL with the very rule the program applies at start-up: a URL the program would refuse stops
-// the build instead of making a program that can only exit with an error.
+// Writes the source file that compiles a build's panel URL and look into the program, after
+// checking the URL with the very rule the program applies at start-up: a URL the program would
+// refuse stops the build instead of making a program that can only exit with an error.
 //
-//   vantorel_write_build_config <file holding the panel URL> <output .cpp>
+//   vantorel_write_build_config <file holding the panel URL> <output .cpp> [setting=value...]
+//
+// Settings (each optional; the product's value otherwise): name=<product name>,
+// window=<width>x<height>, background=#rrggbb, inspector=on|off.
 
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "base/absolute_uri.hpp"
 
@@ -35,12 +40,63 @@ std::string cpp_literal(const std::string& text) {
   return out + "\"";
 }
 
+// The product's look; a build for another panel may change each part.
+struct Look {
+  std::string name = "Vantorel";
+  int width = 1440;
+  int height = 900;
+  unsigned background = 0x07111f;  // the navy of the built-in page
+  bool inspector = false;
+};
+
+bool read_number(std::string_view text, int base, auto& out) {
+  const auto* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, out, base);
+  return error == std::errc() && stop == end && !text.empty();
+}
+
+// Reads one setting=value into the look; false (with a message) for a faulty one.
+bool read_setting(std::string_view setting, Look& look) {
+  const auto equals = setting.find('=');
+  const std::string_view key = setting.substr(0, equals);
+  const std::string_view value =
+      equals == std::string_view::npos ? std::string_view() : setting.substr(equals + 1);
+  if (key == "name" && !value.empty() && value.find('\n') == std::string_view::npos) {
+    look.name = value;
+    return true;
+  }
+  if (key == "window") {
+    const auto x = value.find('x');
+    if (x != std::string_view::npos && read_number(value.substr(0, x), 10, look.width) &&
+        read_number(value.substr(x + 1), 10, look.height) && look.width >= 200 &&
+        look.height >= 150 && look.width <= 16384 && look.height <= 16384)
+      return true;
+  }
+  if (key == "background" && value.size() == 7 && value[0] == '#' &&
+      read_number(value.substr(1), 16, look.background))
+    return true;
+  if (key == "inspector" && (value == "on" || value == "off")) {
+    look.inspector = value == "on";
+    return true;
+  }
+  std::cerr << "Unknown or faulty build setting \"" << setting
+            << "\": expected name=<text>, window=<width>x<height> (200x150 to 16384x16384), "
+               "background=#rrggbb or inspector=on|off\n";
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: vantorel_write_build_config <panel URL file> <output .cpp>\n";
+  if (argc < 3) {
+    std::cerr << "usage: vantorel_write_build_config <panel URL file> <output .cpp> "
+                 "[setting=value...]\n";
     return 2;
+  }
+  Look look;
+  for (int i = 3; i < argc; ++i) {
+    if (!read_setting(argv[i], look))
+      return 1;
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
@@ -56,7 +112,12 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << "// Generated from the build settings of this executable; do not edit.\n"
       << "#include \"config/settings.hpp\"\n\n"
-      << "const char* vantorel::compiled_panel_url() { return " << cpp_literal(url) << "; }\n";
+      << "const char* vantorel::compiled_panel_url() { return " << cpp_literal(url) << "; }\n"
+      << "vantorel::CompiledLook vantorel::compiled_look() {\n"
+      << "  return {" << cpp_literal(look.name) << ", " << look.width << ", " << look.height
+      << ", {" << ((look.background >> 16) & 0xff) << ", " << ((look.background >> 8) & 0xff)
+      << ", " << (look.background & 0xff) << ", 255}, " << (look.inspector ? "true" : "false")
+      << "};\n}\n";
   out.close();
   if (!out) {
     std::cerr << "cannot write " << argv[2] << "\n";

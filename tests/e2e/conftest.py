@@ -31,6 +31,8 @@ WEBDRIVER_PORT = 47634  # WebKitWebDriver of test_webdriver.py
 LOAD_SHELL = "vantorel-e2e-load"  # vantorel://localhost/scheme.html with tests/fixtures/load
 # vantorel://localhost/commands.html with tests/fixtures/commands
 COMMANDS_SHELL = "vantorel-e2e-commands"
+# http://127.0.0.1:47631/own-panel, named "Harbour Panel", 1000 x 700, with the inspector on
+OWN_PANEL_SHELL = "vantorel-e2e-own-panel"
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 
 NAVY = (7, 17, 31)

@@ -2,7 +2,7 @@
 
 import pytest
 
-from conftest import HTTP_SHELL, HTTPS_SHELL
+from conftest import HTTP_SHELL, HTTPS_SHELL, report_page
 import x11
 
 SET_COOKIE = "session=signed-in; Path=/; Max-Age=86400; HttpOnly"
@@ -33,3 +33,21 @@ def test_the_login_cookie_is_back_after_a_restart(launch, request, home, secure)
     second.window()
     again = server.wait_for_request("/login", count=2)[1]
     assert again.headers.get("cookie") == "session=signed-in"
+
+
+def test_a_cookie_without_an_expiry_ends_with_the_app(launch, panel):
+    # A session cookie, as a browser keeps it: for the run, not across a restart.
+    panel.serve("/login", report_page("first", "r.cookie = document.cookie; send();"),
+                headers={"Set-Cookie": "tab=open; Path=/"})
+    first = launch(HTTP_SHELL)
+    window = first.window()
+    # Within the run the page has it.
+    assert panel.wait_for_report("first", timeout=60)["cookie"] == "tab=open"
+    x11.key(first.env, window, "ctrl+q")
+    assert first.wait() == 0
+
+    panel.serve("/login", report_page("second", "r.cookie = document.cookie; send();"))
+    second = launch(HTTP_SHELL)
+    assert panel.wait_for_report("second", timeout=60)["cookie"] == ""
+    assert "cookie" not in panel.requests_for("/login")[1].headers
+    second.stop()

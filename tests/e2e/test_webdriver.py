@@ -2,11 +2,15 @@
 client, as a panel team's browser tests would drive it: the shell's automation switch on, the
 test panel's login form filled and sent, the title and the cookie read back, a screenshot."""
 
+import json
 import os
+import re
 import struct
 import subprocess
+import threading
 import time
 import urllib.request
+from pathlib import Path
 
 import pytest
 from selenium import webdriver
@@ -14,6 +18,7 @@ from selenium.common.exceptions import SessionNotCreatedException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.webkitgtk.options import Options
 
+import x11
 from conftest import BUILD_DIR, HTTP_SHELL, WEBDRIVER_PORT, children
 
 DRIVER = "/usr/bin/WebKitWebDriver"
@@ -21,6 +26,12 @@ LOGIN = """<!doctype html><title>Login</title>
 <form method="post" action="/session"><input name="user"><input name="password" type="password">
 <button>Sign in</button></form>"""
 PANEL = "<!doctype html><title>Panel</title><p>Signed in</p>"
+
+
+def app_version():
+    """The project's version, from the top-level CMakeLists.txt."""
+    source = Path(__file__).resolve().parents[2] / "CMakeLists.txt"
+    return re.search(r"project\(vantorel VERSION ([0-9.]+)", source.read_text()).group(1)
 
 
 def stop_tree(process):
@@ -90,6 +101,9 @@ def test_a_webdriver_client_signs_in_to_the_panel_through_vantorel(driver_for, p
     panel.serve("/session", PANEL, headers={"Set-Cookie": "session=s3cr3t; Path=/; HttpOnly"})
     session = driver_for("true")
     assert session.capabilities["browserName"] == "Vantorel"
+    # The app's version as the engine writes it: without the parts that are zero at the end.
+    assert session.capabilities["browserVersion"] == app_version().removesuffix(".0").removesuffix(
+        ".0")
 
     session.get(f"http://127.0.0.1:{panel.port}/login")
     assert session.title == "Login"
@@ -110,6 +124,68 @@ def test_a_webdriver_client_signs_in_to_the_panel_through_vantorel(driver_for, p
     assert width > 100 and height > 100
     # Quitting closes the browsing context the session drove: the shell's window goes with it.
     session.quit()
+
+
+def test_with_vantorel_running_on_the_same_bus_the_drivers_copy_ends_at_once_and_says_why(
+        shell_env, launch, panel, tmp_path):
+    panel.serve("/login", LOGIN)
+    running = launch(HTTP_SHELL)
+    running.window(timeout=60)
+    log_path = tmp_path / "driver.log"
+    with open(log_path, "w") as log:
+        driver = subprocess.Popen([DRIVER, f"--port={WEBDRIVER_PORT}", "--host=127.0.0.1"],
+                                  env={**shell_env, "VANTOREL_WEB_AUTOMATION": "true"},
+                                  stdout=log, stderr=subprocess.STDOUT)
+    try:
+        url = f"http://127.0.0.1:{WEBDRIVER_PORT}"
+        assert x11.wait_until(lambda: listening(url))
+        # The driver waits for its copy to connect and does not notice it ending, so the
+        # request for a session is left to run in the background.
+        body = json.dumps({"capabilities": {"alwaysMatch": {
+            "browserName": "Vantorel",
+            "webkitgtk:browserOptions": {"binary": str((BUILD_DIR / HTTP_SHELL).resolve())}}}})
+        asking = threading.Thread(target=ask_quietly, args=(url + "/session", body), daemon=True)
+        asking.start()
+        # The driver's copy saw the running one on the bus, said why it cannot serve, and ended.
+        assert x11.wait_until(lambda: "already runs on this session bus" in log_path.read_text(),
+                              timeout=60), log_path.read_text()
+        assert x11.wait_until(lambda: not running_copies(driver.pid), timeout=30)
+        # The running one is left as it was: no second window, no reopen.
+        assert running.proc.poll() is None
+        assert len(x11.find_windows(running.env, pid=running.pid, name="^Vantorel$")) == 1
+    finally:
+        stop_tree(driver)
+
+
+def running_copies(driver_pid):
+    """The driver's children that are the shell and still run (an ended one may linger as a
+    zombie until the driver collects it)."""
+    copies = []
+    for pid, name in children(driver_pid):
+        try:
+            stat = Path(f"/proc/{pid}/stat").read_text()
+        except OSError:
+            continue
+        if name.startswith("vantorel") and stat[stat.rindex(")") + 2] != "Z":
+            copies.append(pid)
+    return copies
+
+
+def listening(url):
+    try:
+        urllib.request.urlopen(url + "/status", timeout=2).read()
+        return True
+    except OSError:
+        return False
+
+
+def ask_quietly(url, body):
+    request = urllib.request.Request(url, data=body.encode(), method="POST",
+                                     headers={"Content-Type": "application/json"})
+    try:
+        urllib.request.urlopen(request, timeout=120).read()
+    except OSError:
+        pass
 
 
 @pytest.mark.parametrize("switch", [None, "1", "True", "true "])

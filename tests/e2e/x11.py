@@ -41,11 +41,12 @@ def start_window_manager(display):
     return manager
 
 
-def start_session_bus(config="/usr/share/dbus-1/session.conf"):
-    """Starts a session bus; returns the process and its address."""
+def start_session_bus(config="/usr/share/dbus-1/session.conf", stderr=None):
+    """Starts a session bus; returns the process and its address. `stderr` (a file) takes the
+    bus's own messages and those of the services it starts, the accessibility bus among them."""
     bus = subprocess.Popen(
         ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE, text=True)
+        stdout=subprocess.PIPE, stderr=stderr, text=True)
     return bus, bus.stdout.readline().strip()
 
 
