@@ -117,12 +117,12 @@ def desktop_session():
 
 
 def start_and_quit(env, server, count):
-    """Starts the installed program, waits for its `count`th page load, quits it as a user does;
-    returns the cookies the page saw."""
+    """Starts the installed program, waits for its `count`th page load and quits it as a user
+    does."""
     process = subprocess.Popen(["/usr/bin/vantorel"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
-        seen = server.wait_for_request("/ready", count=count, timeout=60)[count - 1]
+        server.wait_for_request("/ready", count=count, timeout=60)
         window = x11.wait_for_window(env, process.pid, "^Vantorel$")
         x11.key(env, window, "ctrl+q")
         assert process.wait(timeout=30) == 0
@@ -130,7 +130,6 @@ def start_and_quit(env, server, count):
         if process.poll() is None:
             process.kill()
             process.wait()
-    return seen
 
 
 def test_an_upgrade_from_a_signed_repository_keeps_the_login(desktop_session):
@@ -147,8 +146,9 @@ def test_an_upgrade_from_a_signed_repository_keeps_the_login(desktop_session):
 
             with PanelServer(PORT) as server:
                 server.serve("/login", LOGIN, headers={"Set-Cookie": SET_COOKIE})
-                first = start_and_quit(desktop_session, server, 1)
-                assert "cookie" not in first.headers
+                start_and_quit(desktop_session, server, 1)
+                # A first start with no login; the panel's answer signs it in.
+                assert "cookie" not in server.requests_for("/login")[0].headers
 
                 repository.publish(repack(PACKAGE, "1.0.1", Path(scratch)))
                 repository.apt_get("update")
@@ -158,8 +158,10 @@ def test_an_upgrade_from_a_signed_repository_keeps_the_login(desktop_session):
                 assert installed_version() == "install ok installed 1.0.1"
 
                 server.serve("/login", LOGIN)
-                second = start_and_quit(desktop_session, server, 2)
-                assert second.headers.get("cookie") == "session=signed-in"
+                start_and_quit(desktop_session, server, 2)
+                # The upgraded program asks for the panel with the login it kept.
+                assert server.requests_for("/login")[-1].headers.get("cookie") == \
+                    "session=signed-in"
         finally:
             subprocess.run(SUDO + ["dpkg", "--purge", "vantorel"], capture_output=True,
                            check=False)
