@@ -28,6 +28,13 @@ NS_ASSUME_NONNULL_BEGIN
                            inDomains:(NSSearchPathDomainMask)domainMask;
 @end
 
+// --- Foundation: URL loading errors ----------------------------------------------------------
+enum : NSInteger {
+  NSURLErrorInternationalRoamingOff = -1018,
+  NSURLErrorDataNotAllowed = -1020,
+  NSURLErrorClientCertificateRequired = -1206,
+};
+
 // --- AppKit: events --------------------------------------------------------------------------
 typedef NSUInteger NSEventModifierFlags;
 enum : NSUInteger {
