@@ -11,6 +11,10 @@ namespace {
 
 std::mutex sink_mutex;
 Sink installed_sink;
+// One record at a time through GLib's writer: it formats the time with the C library's time-zone
+// state, whose own lock a race detector cannot see, and records from several threads then never
+// interleave.
+std::mutex writer_mutex;
 
 // Whether G_MESSAGES_DEBUG asks for our records; read once, as GLib itself does.
 bool developer_asked_for_records() {
@@ -94,6 +98,7 @@ void write(Level level, std::string_view message) {
       {"SYSLOG_IDENTIFIER", "vantorel", -1},
       {"MESSAGE", text.c_str(), -1},
   };
+  std::lock_guard lock(writer_mutex);
   g_log_structured_array(glib_level(level), fields, G_N_ELEMENTS(fields));
 }
 
