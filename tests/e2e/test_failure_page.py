@@ -4,20 +4,15 @@ shell does not trust), the countdown and the Try now button, the panel loaded at
 button and by a reload, the window buttons' corner left free, and readable text on two grounds."""
 
 import re
-import subprocess
-import time
-import urllib.request
 
 import pytest
-from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
-from selenium.webdriver.webkitgtk.options import Options
 
 import x11
-from conftest import BUILD_DIR, FRAME, NAVY, report_page, save_artifact
+from conftest import FRAME, NAVY, report_page, save_artifact
 from panel_server import PanelServer, tls_context
-from test_webdriver import DRIVER, stop_tree
+from test_webdriver import start_session, stop_tree
 
 FAILING_SHELL = "vantorel-test-failing-shell"
 CREAM = (250, 240, 200)
@@ -84,24 +79,9 @@ def driven(shell_env, tmp_path):
 
     def start(url, ground=NAVY):
         env = {**shell_env, **env_for(url, ground), "VANTOREL_WEB_AUTOMATION": "true"}
-        log = open(tmp_path / f"driver-{len(drivers)}.log", "w")
-        driver = subprocess.Popen([DRIVER, f"--port={DRIVER_PORT}", "--host=127.0.0.1"],
-                                  env=env, stdout=log, stderr=subprocess.STDOUT)
+        driver, session = start_session(env, DRIVER_PORT, FAILING_SHELL,
+                                        tmp_path / f"driver-{len(drivers)}.log")
         drivers.append(driver)
-        address = f"http://127.0.0.1:{DRIVER_PORT}"
-        deadline = time.monotonic() + 20
-        while True:
-            try:
-                urllib.request.urlopen(address + "/status", timeout=2).read()
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
-        options = Options()
-        options.binary_location = str((BUILD_DIR / FAILING_SHELL).resolve())
-        options.set_capability("browserName", "Vantorel")
-        session = webdriver.Remote(command_executor=address, options=options)
         sessions.append(session)
         return session
 

@@ -13,6 +13,7 @@ from gi.repository import Gio, GLib
 
 from conftest import ARTIFACTS, HTTP_SHELL, report_page, session_env
 import wayland
+import x11
 
 if shutil.which("sway") is None:
     pytest.skip("sway is not installed (tools/setup.sh installs it): no Wayland compositor to run "
@@ -122,7 +123,7 @@ def _settles(compositor, panel, pid, wanted):
             return view
         return None
 
-    return wayland.wait_until(settled)
+    return x11.wait_until(settled)
 
 
 SIZES = report_page("sizes", """
@@ -165,7 +166,7 @@ def test_the_window_is_the_entrys_one_toplevel_sized_in_points(compositor, start
         return [(px, py) for px in range(200 * scale) for py in range(100 * scale)
                 if shot.pixel(x * scale + px, y * scale + py) != RED]
 
-    drawn = wayland.wait_until(corner_drawn, timeout=40)
+    drawn = x11.wait_until(corner_drawn, timeout=40)
     assert drawn, "the page was not painted"
     compositor.save_screenshot(ARTIFACTS / f"wayland-window-scale-{scale}.png", (x, y, 1440, 900))
     xs, ys = [p[0] for p in drawn], [p[1] for p in drawn]
@@ -245,7 +246,7 @@ def test_the_compositor_sizes_moves_and_closes_the_window_as_the_shell_asks(
         rect = compositor.toplevel(pid)["rect"]
         return rect if rect["x"] < strip[0] - 40 else None
 
-    taken = wayland.wait_until(following)
+    taken = x11.wait_until(following)
     assert taken, ("the window did not follow the drag", _brief(compositor.toplevel(pid)))
     pointer.move_by(-47, 32)
     pointer.button(False)
@@ -358,7 +359,7 @@ def test_an_output_made_smaller_under_the_window_gets_a_window_that_fits_it(comp
     # The user picks a lower resolution: the monitors change under the open window, which the
     # shell makes fit (where it goes on the output is the compositor's to say).
     compositor.command("output HEADLESS-1 resolution 1280x720")
-    assert wayland.wait_until(lambda: compositor.output_rects()[0]["width"] == 1280)
+    assert x11.wait_until(lambda: compositor.output_rects()[0]["width"] == 1280)
     view = _settles(compositor, panel, shell.pid,
                     lambda r: r["width"] <= 1280 and r["height"] <= 720)
     assert view, _brief(compositor.toplevel(shell.pid))

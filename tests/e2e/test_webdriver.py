@@ -49,6 +49,34 @@ def stop_tree(process):
         process.wait()
 
 
+def start_session(env, port, binary, log_path):
+    """Starts WebKitWebDriver on `port` with `env`, waits until it listens, and opens a session
+    that drives the shell `binary`; returns the driver's process and the session."""
+    log = open(log_path, "w")
+    driver = subprocess.Popen([DRIVER, f"--port={port}", "--host=127.0.0.1"], env=env,
+                              stdout=log, stderr=subprocess.STDOUT)
+    url = f"http://127.0.0.1:{port}"
+    deadline = time.monotonic() + 20
+    while True:  # until the driver listens
+        try:
+            urllib.request.urlopen(url + "/status", timeout=2).read()
+            break
+        except OSError:
+            if time.monotonic() > deadline:
+                stop_tree(driver)
+                raise
+            time.sleep(0.1)
+    options = Options()
+    options.binary_location = str((BUILD_DIR / binary).resolve())
+    # The shell tells the session its own name, which the capabilities must ask for.
+    options.set_capability("browserName", "Vantorel")
+    try:
+        return driver, webdriver.Remote(command_executor=url, options=options)
+    except Exception:
+        stop_tree(driver)
+        raise
+
+
 @pytest.fixture
 def driver_for(shell_env, tmp_path):
     """driver_for(switch) starts WebKitWebDriver with VANTOREL_WEB_AUTOMATION=switch (None: unset)
@@ -59,25 +87,9 @@ def driver_for(shell_env, tmp_path):
         env = dict(shell_env)
         if switch is not None:
             env["VANTOREL_WEB_AUTOMATION"] = switch
-        log = open(tmp_path / f"driver-{len(drivers)}.log", "w")
-        driver = subprocess.Popen([DRIVER, f"--port={WEBDRIVER_PORT}", "--host=127.0.0.1"], env=env,
-                                  stdout=log, stderr=subprocess.STDOUT)
+        driver, session = start_session(env, WEBDRIVER_PORT, HTTP_SHELL,
+                                        tmp_path / f"driver-{len(drivers)}.log")
         drivers.append(driver)
-        url = f"http://127.0.0.1:{WEBDRIVER_PORT}"
-        deadline = time.monotonic() + 20
-        while True:  # until the driver listens
-            try:
-                urllib.request.urlopen(url + "/status", timeout=2).read()
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
-        options = Options()
-        options.binary_location = str((BUILD_DIR / HTTP_SHELL).resolve())
-        # The shell tells the session its own name, which the capabilities must ask for.
-        options.set_capability("browserName", "Vantorel")
-        session = webdriver.Remote(command_executor=url, options=options)
         sessions.append(session)
         return session
 

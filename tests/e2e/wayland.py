@@ -370,13 +370,3 @@ def _read_string(body, offset):
     length, = struct.unpack_from("<I", body, offset)
     text = body[offset + 4:offset + 4 + length - 1].decode()
     return text, offset + 4 + length + (-length % 4)
-
-
-def wait_until(predicate, timeout=20.0):
-    """Polls predicate() until it returns something true; returns that, or the last value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(0.1)
