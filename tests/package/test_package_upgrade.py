@@ -103,19 +103,6 @@ class SignedRepository:
             subprocess.run(SUDO + ["rm", "-f", str(path)], check=False)
 
 
-@pytest.fixture
-def desktop_session():
-    xvfb, display = x11.start_display()
-    bus, address = x11.start_session_bus()
-    with tempfile.TemporaryDirectory() as home:
-        (Path(home) / "runtime").mkdir(mode=0o700)
-        yield {"PATH": "/usr/bin:/bin", "DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": address,
-               "HOME": home, "XDG_RUNTIME_DIR": str(Path(home) / "runtime"), "NO_AT_BRIDGE": "1",
-               "GDK_BACKEND": "x11", "LANG": "C.UTF-8"}
-    x11.stop(bus)
-    x11.stop(xvfb)
-
-
 def start_and_quit(env, server, count):
     """Starts the installed program, waits for its `count`th page load and quits it as a user
     does."""
