@@ -5,10 +5,13 @@
 // the batches' times per round trip, in milliseconds.
 'use strict';
 
+const KiB = 1024;
+const MiB = 1024 * 1024;
 const PLAN = [
-  { size: 100, batch: 25, batches: 20, warmup: 25 },
-  { size: 64 * 1024, batch: 4, batches: 10, warmup: 4 },
-  { size: 1024 * 1024, batch: 1, batches: 10, warmup: 2 },
+  { size: 100, batch: 25, batches: 15, warmup: 25 },
+  { size: 64 * KiB, batch: 4, batches: 15, warmup: 4 },
+  { size: MiB, batch: 1, batches: 15, warmup: 2 },
+  { size: 16 * MiB, batch: 1, batches: 15, warmup: 1, schemeOnly: true },
 ];
 
 // Raw bytes of the given size.
@@ -18,21 +21,16 @@ function bytesOfSize(size) {
   return bytes.buffer;
 }
 
-// Printable ASCII text of the given size.
-function textOfSize(size) {
-  const unit = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789';
-  return unit.repeat(Math.ceil(size / unit.length)).slice(0, size);
-}
-
 function lengthOf(answer) {
   if (answer instanceof ArrayBuffer) return answer.byteLength;
-  return answer.length;  // a text, or bytes as an array of numbers
+  return answer.length;  // bytes as an array of numbers
 }
 
-async function measure(echo, payloadOfSize) {
+async function measure(echo, path) {
   const results = {};
-  for (const { size, batch, batches, warmup } of PLAN) {
-    const payload = payloadOfSize(size);
+  for (const { size, batch, batches, warmup, schemeOnly } of PLAN) {
+    if (schemeOnly && path !== 'scheme') continue;
+    const payload = bytesOfSize(size);
     for (let i = 0; i < warmup; i++) {
       const length = lengthOf(await echo(payload));
       if (length !== size) throw new Error(`echo of ${size} bytes came back with ${length}`);
@@ -46,4 +44,61 @@ async function measure(echo, payloadOfSize) {
     results[size] = samples;
   }
   return results;
+}
+
+// Round trips per second with `count` small invokes in flight at once: each sample starts them
+// all together and waits for every answer.
+async function measureConcurrent(echo, count = 1000, samples = 5) {
+  const payload = bytesOfSize(100);
+  await Promise.all(Array.from({ length: count }, () => echo(payload)));  // warm-up
+  const rates = [];
+  for (let i = 0; i < samples; i++) {
+    const start = performance.now();
+    const answers = await Promise.all(Array.from({ length: count }, () => echo(payload)));
+    const elapsed = performance.now() - start;
+    if (answers.some(answer => lengthOf(answer) !== 100)) throw new Error('a wrong answer');
+    rates.push(count / (elapsed / 1000));
+  }
+  return rates;
+}
+
+// The request a page sends over the message channel, as JSON text: bytes become arrays of
+// numbers. This is the encoding both the shell's page scripts and the floor's page do.
+function channelMessage(cmd, callback, error, payload, key) {
+  const message = {
+    cmd, callback, error, options: { customProtocolIpcBlocked: true }, payload,
+  };
+  message.__VANTOREL_INVOKE_KEY__ = key;
+  return JSON.stringify(message, (name, value) => {
+    if (value instanceof Uint8Array) return Array.from(value);
+    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    return value;
+  });
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// The page's own share of a 1 MiB round trip over the channel, in milliseconds: encoding the
+// request, and decoding an answer of the form the reply takes (JSON.parse of a string literal,
+// compiled and run as a script).
+function channelPageSteps(rounds = 7) {
+  const payload = bytesOfSize(MiB);
+  const encode = [];
+  const decode = [];
+  for (let i = 0; i < rounds; i++) {
+    let start = performance.now();
+    const text = channelMessage('plugin:bench|echo', 1, 2, payload, 'k');
+    encode.push(performance.now() - start);
+    const array = text.slice(text.indexOf('"payload":') + 10, text.indexOf(']') + 1);
+    const script = 'JSON.parse(' + JSON.stringify(array) + ')';
+    start = performance.now();
+    const value = (0, eval)(script);
+    decode.push(performance.now() - start);
+    if (value.length !== MiB) throw new Error('the decoded answer has the wrong length');
+  }
+  return { encode: median(encode), decode: median(decode) };
 }

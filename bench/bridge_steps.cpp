@@ -1,0 +1,73 @@
+// The shell's own steps of a message-channel round trip, timed on their own: reading the
+// request a page posts with a payload of 1 MiB of bytes (the JSON text the page scripts send,
+// the bytes as an array of numbers), and building the script that hands the same bytes back.
+// Prints one line of JSON: the median of each step over the rounds, in milliseconds.
+//
+//   vantorel-bench-bridge-steps [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bridge/command_request.hpp"
+#include "bridge/reply.hpp"
+#include "bridge/vocabulary.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kPayloadBytes = std::size_t{1} << 20;
+
+// The bytes the benchmark's pages send, as the page scripts post them.
+std::string posted_message() {
+  std::string text = R"({"cmd":"plugin:bench|echo","callback":1,"error":2,)"
+                     R"("options":{"customProtocolIpcBlocked":true},"payload":[)";
+  for (std::size_t i = 0; i < kPayloadBytes; ++i) {
+    if (i != 0)
+      text += ',';
+    text += std::to_string((i * 31 + 7) & 0xff);
+  }
+  text += R"(],")" + std::string(vantorel::vocabulary::kInvokeKeyMember) + R"(":"key"})";
+  return text;
+}
+
+double milliseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const std::string text = posted_message();
+  std::vector<double> parse;
+  std::vector<double> reply;
+  std::size_t script_bytes = 0;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = Clock::now();
+    auto request = vantorel::parse_channel_message(text, "vantorel://localhost/bench.html");
+    parse.push_back(milliseconds(Clock::now() - start));
+    if (!request) {
+      std::fprintf(stderr, "the message was not read: %s\n", request.error().message.c_str());
+      return 1;
+    }
+    start = Clock::now();
+    const std::string script = vantorel::channel_reply_script(
+        request->callback, vantorel::command_success(std::move(request->body)));
+    reply.push_back(milliseconds(Clock::now() - start));
+    script_bytes = script.size();
+  }
+  std::printf(R"({"message_bytes":%zu,"parse":%.3f,"reply":%.3f,"script_bytes":%zu})"
+              "\n",
+              text.size(), median(parse), median(reply), script_bytes);
+  return 0;
+}
