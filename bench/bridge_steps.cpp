@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the message was not read: %s\n", request.error().message.c_str());
       return 1;
     }
+    // The value is let go after the reply has gone, as the shell does: apart from the step.
+    const auto outcome = vantorel::command_success(std::move(request->body));
     start = Clock::now();
-    const std::string script = vantorel::channel_reply_script(
-        request->callback, vantorel::command_success(std::move(request->body)));
+    const std::string script = vantorel::channel_reply_script(request->callback, outcome);
     reply.push_back(milliseconds(Clock::now() - start));
     script_bytes = script.size();
   }

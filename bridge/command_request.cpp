@@ -8,6 +8,7 @@
 
 #include "base/absolute_uri.hpp"
 #include "base/json_depth.hpp"
+#include "bridge/json_reader.hpp"
 #include "bridge/vocabulary.hpp"
 #include "content/text_decoding.hpp"
 
@@ -152,6 +153,10 @@ Result<std::uint32_t> id_header(const desktop::Headers& headers, std::string_vie
 }
 
 Result<json> parse_json(std::string_view text) {
+  // Most texts a page sends are read at once; the rest, errors among them, the general reader
+  // decides and explains.
+  if (auto value = read_json_fast(text, kMaxJsonDepth))
+    return std::move(*value);
   if (json_nests_deeper_than(text, kMaxJsonDepth))
     return fail("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {

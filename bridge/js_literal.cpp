@@ -1,27 +1,135 @@
 #include "bridge/js_literal.hpp"
 
+#include <array>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
+namespace {
 
-std::string js_string_literal(std::string_view text) {
-  // JSON's string form is a JavaScript string literal, apart from two characters that older
-  // engines end a line at; they are escaped as well.
-  std::string literal = nlohmann::json(std::string(text))
-                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string out;
-  out.reserve(literal.size());
+// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when it is not one
+// (a stray continuation byte, a truncated or overlong sequence, a surrogate or a code point past
+// U+10FFFF).
+std::size_t utf8_sequence(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+  };
+  const auto continues = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    const unsigned char c = byte(i);
+    return c >= low && c <= high;
+  };
+  const unsigned char lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return continues(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return continues(1, low, high) && continues(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// For each ASCII character: whether it stands for itself inside the literal.
+constexpr std::array<bool, 128> kPlain = [] {
+  std::array<bool, 128> plain{};
+  for (std::size_t c = 0x20; c < 0x7F; ++c)
+    plain[c] = c != '"' && c != '\\';
+  plain[0x7F] = true;
+  return plain;
+}();
+
+void append_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
+  }
+  constexpr const char* kHex = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+// The slow way, which also replaces invalid UTF-8: JSON's string form, which is a JavaScript
+// string literal apart from the line and paragraph separators, escaped afterwards.
+void append_replacing_invalid_utf8(std::string& out, std::string_view text) {
+  const std::string literal = nlohmann::json(std::string(text))
+                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   for (std::size_t i = 0; i < literal.size(); ++i) {
-    if (literal.compare(i, 3, "\xE2\x80\xA8") == 0) {
-      out += "\\u2028";
-      i += 2;
-    } else if (literal.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      out += "\\u2029";
+    if (literal.compare(i, 3, "\xE2\x80\xA8") == 0 || literal.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += literal[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
       i += 2;
     } else {
       out += literal[i];
     }
   }
+}
+
+}  // namespace
+
+void append_js_string_literal(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.reserve(start + text.size() + 2);
+  out += '"';
+  std::size_t run = 0;  // where the characters that stand for themselves began
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80 && kPlain[c]) {
+      ++i;
+      continue;
+    }
+    out.append(text, run, i - run);
+    if (c < 0x80) {
+      append_escape(out, c);
+      ++i;
+    } else if (const std::size_t length = utf8_sequence(text, i); length == 0) {
+      // Invalid UTF-8 is rare: the text is written again the slow way, which replaces it.
+      out.resize(start);
+      append_replacing_invalid_utf8(out, text);
+      return;
+    } else if (length == 3 && c == 0xE2 && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 3;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+    run = i;
+  }
+  out.append(text, run, text.size() - run);
+  out += '"';
+}
+
+std::string js_string_literal(std::string_view text) {
+  std::string out;
+  append_js_string_literal(out, text);
   return out;
 }
 

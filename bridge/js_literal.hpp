@@ -11,4 +11,7 @@ namespace vantorel {
 // backslashes, control characters and the line and paragraph separators are escaped.
 std::string js_string_literal(std::string_view text);
 
+// The same literal, appended to `out`: one pass over the text, without a copy of its own.
+void append_js_string_literal(std::string& out, std::string_view text);
+
 }  // namespace vantorel

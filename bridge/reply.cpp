@@ -1,5 +1,8 @@
 #include "bridge/reply.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "bridge/js_literal.hpp"
 #include "bridge/vocabulary.hpp"
 
@@ -20,21 +23,40 @@ desktop::SchemeResponse with_cors(desktop::SchemeResponse response) {
   return response;
 }
 
-// A JSON text as a JavaScript expression. JSON is JavaScript, apart from the line and paragraph
-// separators that older engines end a string at; they can only stand inside strings, where
-// their escapes mean the same.
-std::string json_expression(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += text[i];
+// A JSON text as a JavaScript expression, appended to `out`. JSON is JavaScript, apart from the
+// line and paragraph separators that older engines end a string at; they can only stand inside
+// strings, where their escapes mean the same.
+void append_json_expression(std::string& out, std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t at = text.find('\xE2'); at != std::string_view::npos;
+       at = text.find('\xE2', at + 1)) {
+    if (text.compare(at, 3, "\xE2\x80\xA8") == 0 || text.compare(at, 3, "\xE2\x80\xA9") == 0) {
+      out.append(text, run, at - run);
+      out += text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      run = at + 3;
     }
   }
-  return out;
+  out.append(text, run, text.size() - run);
+}
+
+// Raw bytes as the JSON array of their values, written straight from a table of the numbers.
+std::string byte_array_text(const std::string& bytes) {
+  static const auto kNumbers = [] {
+    std::array<std::string, 256> numbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      numbers[i] = std::to_string(i);
+    return numbers;
+  }();
+  std::string text;
+  text.reserve(2 + bytes.size() * 4);
+  text += '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0)
+      text += ',';
+    text += kNumbers[static_cast<unsigned char>(bytes[i])];
+  }
+  text += ']';
+  return text;
 }
 
 }  // namespace
@@ -72,24 +94,27 @@ desktop::SchemeResponse scheme_options_reply() {
 }
 
 std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
-  std::string text;
-  if (const auto* bytes = std::get_if<Bytes>(&outcome.value)) {
-    json values = json::array();
-    for (const unsigned char byte : bytes->data)
-      values.push_back(byte);
-    text = json_text(values);
+  const auto* bytes = std::get_if<Bytes>(&outcome.value);
+  const std::string text =
+      bytes != nullptr ? byte_array_text(bytes->data) : json_text(std::get<json>(outcome.value));
+
+  static const std::string kCall =
+      "window[" + js_string_literal(vocabulary::kInternals) + "].runCallback(";
+  std::string script;
+  // The text, escaped a little at most, and what surrounds it.
+  script.reserve(kCall.size() + text.size() + text.size() / 8 + 32);
+  script += kCall;
+  script += std::to_string(id);
+  script += ", ";
+  if (text.size() > kLiteralJsonLimit && (text.front() == '{' || text.front() == '[')) {
+    script += "JSON.parse(";
+    append_js_string_literal(script, text);
+    script += ')';
   } else {
-    text = json_text(std::get<json>(outcome.value));
+    append_json_expression(script, text);
   }
-
-  std::string expression;
-  if (text.size() > kLiteralJsonLimit && (text.front() == '{' || text.front() == '['))
-    expression = "JSON.parse(" + js_string_literal(text) + ")";
-  else
-    expression = json_expression(text);
-
-  return "window[" + js_string_literal(vocabulary::kInternals) + "].runCallback(" +
-         std::to_string(id) + ", " + expression + ")";
+  script += ')';
+  return script;
 }
 
 }  // namespace vantorel

@@ -2,11 +2,13 @@
 // message's text.
 //
 // Properties: a message that reads, written again from what was read, reads the same; what reads
-// never nests deeper than the limit (so copying or writing it cannot run out of stack).
+// never nests deeper than the limit (so copying or writing it cannot run out of stack); the fast
+// JSON reader reads a text only when the general reader does, and to the same value.
 #include <string>
 
 #include "base/json_depth.hpp"
 #include "bridge/command_request.hpp"
+#include "bridge/json_reader.hpp"
 #include "bridge/vocabulary.hpp"
 #include "fuzz_input.hpp"
 
@@ -37,6 +39,11 @@ std::string write_message(const CommandRequest& request) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (const auto fast = read_json_fast(fuzz::as_text(data, size), kMaxJsonDepth)) {
+    const json general = json::parse(fuzz::as_text(data, size), nullptr, false);
+    require(!general.is_discarded(), "the fast reader reads only what the general reader reads");
+    require(fast->dump() == general.dump(), "the fast reader reads to the same value");
+  }
   const Result<CommandRequest> parsed = parse_channel_message(fuzz::as_text(data, size), kPageUrl);
   if (!parsed) {
     require(!parsed.error().message.empty(), "a refused message says why");

@@ -35,13 +35,23 @@ async function measure(echo, path) {
       const length = lengthOf(await echo(payload));
       if (length !== size) throw new Error(`echo of ${size} bytes came back with ${length}`);
     }
-    const samples = [];
-    for (let i = 0; i < batches; i++) {
-      const start = performance.now();
-      for (let j = 0; j < batch; j++) await echo(payload);
-      samples.push((performance.now() - start) / batch);
+    const batchesOf = async () => {
+      const samples = [];
+      for (let i = 0; i < batches; i++) {
+        const start = performance.now();
+        for (let j = 0; j < batch; j++) await echo(payload);
+        samples.push((performance.now() - start) / batch);
+      }
+      return samples;
+    };
+    if (path === 'channel' && size === MiB) {
+      // The 1 MiB round trips over the channel also tell how much of them is the page's.
+      const { result, steps } = await withJsonSteps(batchesOf, batch * batches);
+      results[size] = result;
+      results.steps = steps;
+    } else {
+      results[size] = await batchesOf();
     }
-    results[size] = samples;
   }
   return results;
 }
@@ -70,35 +80,34 @@ function channelMessage(cmd, callback, error, payload, key) {
   };
   message.__VANTOREL_INVOKE_KEY__ = key;
   return JSON.stringify(message, (name, value) => {
+    if (value === null || typeof value !== 'object') return value;
     if (value instanceof Uint8Array) return Array.from(value);
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
     return value;
   });
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-// The page's own share of a 1 MiB round trip over the channel, in milliseconds: encoding the
-// request, and decoding an answer of the form the reply takes (JSON.parse of a string literal,
-// compiled and run as a script).
-function channelPageSteps(rounds = 7) {
-  const payload = bytesOfSize(MiB);
-  const encode = [];
-  const decode = [];
-  for (let i = 0; i < rounds; i++) {
-    let start = performance.now();
-    const text = channelMessage('plugin:bench|echo', 1, 2, payload, 'k');
-    encode.push(performance.now() - start);
-    const array = text.slice(text.indexOf('"payload":') + 10, text.indexOf(']') + 1);
-    const script = 'JSON.parse(' + JSON.stringify(array) + ')';
-    start = performance.now();
-    const value = (0, eval)(script);
-    decode.push(performance.now() - start);
-    if (value.length !== MiB) throw new Error('the decoded answer has the wrong length');
+// Times the page's own steps of the round trips `run` makes: encoding each request
+// (JSON.stringify) and decoding each answer (JSON.parse), wherever the page's scripts call them.
+// Returns what `run` returns, and the milliseconds of each step per round trip.
+async function withJsonSteps(run, roundTrips) {
+  const { stringify, parse } = JSON;
+  const spent = { encode: 0, decode: 0 };
+  const timed = (step, original) => function (...args) {
+    const start = performance.now();
+    try {
+      return original.apply(this, args);
+    } finally {
+      spent[step] += performance.now() - start;
+    }
+  };
+  JSON.stringify = timed('encode', stringify);
+  JSON.parse = timed('decode', parse);
+  try {
+    const result = await run();
+    return { result, steps: { encode: spent.encode / roundTrips, decode: spent.decode / roundTrips } };
+  } finally {
+    JSON.stringify = stringify;
+    JSON.parse = parse;
   }
-  return { encode: median(encode), decode: median(decode) };
 }

@@ -15,10 +15,13 @@
       return { contentType: 'application/octet-stream', data: payload };
     }
     var data = JSON.stringify(payload, function (key, value) {
+      // Most values are numbers, strings and the like, which stay as they are: they are let
+      // through first, so a payload of many of them (bytes as numbers) costs little to send.
+      if (value === null || typeof value !== 'object') return value;
       if (value instanceof Map) return Object.fromEntries(value.entries());
       if (value instanceof Uint8Array) return Array.from(value);
       if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
-      if (value !== null && typeof value === 'object' && serializeHook in value) {
+      if (serializeHook in value) {
         return value[serializeHook]();
       }
       return value;

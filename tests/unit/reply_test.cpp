@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,67 @@ TEST(ChannelReplyScript, HostileTextArrivesUnchangedInEitherForm) {
     EXPECT_EQ(json::parse(run_reply(3, command_failure(value))),
               (json{{"id", 3}, {"data", value}}));
   }
+}
+
+// The literal as the shell first wrote it: JSON's string form (invalid UTF-8 replaced), with the
+// line and paragraph separators escaped afterwards. The one-pass writer must agree with it byte
+// for byte.
+std::string reference_literal(const std::string& text) {
+  const std::string literal = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string out;
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal.compare(i, 3, "\xE2\x80\xA8") == 0 || literal.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += literal[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += literal[i];
+    }
+  }
+  return out;
+}
+
+TEST(JsStringLiteral, AgreesWithJsonsStringFormOnEveryKindOfText) {
+  const std::vector<std::string> cases = {
+      "",
+      "plain words",
+      "\"quoted\" and back\\slash",
+      std::string("\0\x01\x1f\x7f\b\f\n\r\t", 9),
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",  // 2, 3 and 4 bytes
+      "line\xE2\x80\xA8"
+      "paragraph\xE2\x80\xA9"
+      "end",                                                         // the two separators
+      "\xE2\x80\xA8\xE2\x80\xA9",                                    // nothing else
+      "stray \x80 continuation",                                     // invalid from here on
+      "truncated \xE2\x82",                                          // ends mid-character
+      "overlong \xC0\x80 and \xE0\x80\x80",                          // overlong forms
+      "surrogate \xED\xA0\x80",                                      // not a scalar value
+      "past the last code point \xF4\x90\x80\x80 \xF5\x80\x80\x80",  // beyond U+10FFFF
+      "valid first \xE2\x80\xA8 then invalid \xFF",
+  };
+  for (const std::string& text : cases)
+    EXPECT_EQ(js_string_literal(text), reference_literal(text)) << ::testing::PrintToString(text);
+
+  // Random texts made of the bytes that matter most.
+  const std::string alphabet("a\"\\\n\x01\x7f\x80\xA8\xA9\xBF\xC3\xE2\xED\xF0\xF4\xFF", 16);
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 12, ' ');
+    for (char& c : text)
+      c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(js_string_literal(text), reference_literal(text)) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(JsStringLiteral, IsOneStringLiteralToTheEngine) {
+  testing::JsSandbox page;
+  const std::string text =
+      "a\"b\\c\nd\xE2\x80\xA8"
+      "e\xE2\x80\xA9"
+      "f</script>g";
+  EXPECT_EQ(json::parse(page.run(js_string_literal(text))), json(text));
+  std::string appended = "x = ";
+  append_js_string_literal(appended, text);
+  EXPECT_EQ(appended, "x = " + js_string_literal(text));
 }
 
 }  // namespace

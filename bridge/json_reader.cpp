@@ -1,0 +1,245 @@
+#include "bridge/json_reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace vantorel {
+namespace {
+
+using nlohmann::json;
+
+class Reader {
+ public:
+  Reader(std::string_view text, std::size_t depth_limit)
+      : at_(text.data()), end_(text.data() + text.size()), depth_limit_(depth_limit) {}
+
+  std::optional<json> document() {
+    json value;
+    if (!read_value(value, 0))
+      return std::nullopt;
+    skip_space();
+    if (at_ != end_)
+      return std::nullopt;
+    return value;
+  }
+
+ private:
+  void skip_space() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+      ++at_;
+  }
+
+  bool take(char c) {
+    skip_space();
+    if (at_ == end_ || *at_ != c)
+      return false;
+    ++at_;
+    return true;
+  }
+
+  bool read_value(json& out, std::size_t depth) {
+    skip_space();
+    if (at_ == end_)
+      return false;
+    switch (*at_) {
+      case '[':
+        return read_array(out, depth + 1);
+      case '{':
+        return read_object(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!read_string(text))
+          return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        return read_word("true", out, true);
+      case 'f':
+        return read_word("false", out, false);
+      case 'n':
+        return read_word("null", out, nullptr);
+      default:
+        return read_number(out);
+    }
+  }
+
+  template <class Value>
+  bool read_word(std::string_view word, json& out, Value value) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+        std::string_view(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    out = value;
+    return true;
+  }
+
+  bool read_array(json& out, std::size_t depth) {
+    if (depth > depth_limit_)
+      return false;
+    ++at_;  // [
+    json::array_t items;
+    if (take(']')) {
+      out = std::move(items);
+      return true;
+    }
+    do {
+      if (!read_value(items.emplace_back(), depth))
+        return false;
+    } while (take(','));
+    if (!take(']'))
+      return false;
+    out = std::move(items);
+    return true;
+  }
+
+  bool read_object(json& out, std::size_t depth) {
+    if (depth > depth_limit_)
+      return false;
+    ++at_;  // {
+    json::object_t members;
+    if (take('}')) {
+      out = std::move(members);
+      return true;
+    }
+    do {
+      std::string key;
+      skip_space();
+      if (at_ == end_ || *at_ != '"' || !read_string(key) || !take(':'))
+        return false;
+      json value;
+      if (!read_value(value, depth))
+        return false;
+      members.insert_or_assign(std::move(key), std::move(value));  // the last of a name counts
+    } while (take(','));
+    if (!take('}'))
+      return false;
+    out = std::move(members);
+    return true;
+  }
+
+  // A string of plain characters and well-formed UTF-8; one with an escape, a control character
+  // or anything else is left to the general reader.
+  bool read_string(std::string& out) {
+    const char* start = ++at_;  // "
+    while (at_ != end_) {
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out.assign(start, at_);
+        ++at_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20)
+        return false;
+      if (c < 0x80) {
+        ++at_;
+      } else {
+        const std::size_t length = utf8_sequence();
+        if (length == 0)
+          return false;
+        at_ += length;
+      }
+    }
+    return false;
+  }
+
+  // The length of the well-formed UTF-8 sequence at the reading position, or 0.
+  std::size_t utf8_sequence() const {
+    const auto byte = [&](std::ptrdiff_t i) {
+      return at_ + i < end_ ? static_cast<unsigned char>(at_[i]) : 0;
+    };
+    const auto in = [](unsigned char c, unsigned char low, unsigned char high) {
+      return c >= low && c <= high;
+    };
+    const unsigned char lead = byte(0);
+    if (in(lead, 0xC2, 0xDF))
+      return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(lead, 0xE0, 0xEF)) {
+      const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+      const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+      return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(lead, 0xF0, 0xF4)) {
+      const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+      const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+      return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+  }
+
+  // A number as JSON writes it: an integer becomes an unsigned or, with a minus, a signed
+  // number; one with a fraction or an exponent, or too large for 64 bits, a double.
+  bool read_number(json& out) {
+    const char* start = at_;
+    const bool negative = at_ != end_ && *at_ == '-';
+    if (negative)
+      ++at_;
+    if (at_ == end_ || !is_digit(*at_))
+      return false;
+    if (*at_ == '0')
+      ++at_;
+    else
+      skip_digits();
+    bool integer = true;
+    if (at_ != end_ && *at_ == '.') {
+      integer = false;
+      ++at_;
+      if (at_ == end_ || !is_digit(*at_))
+        return false;
+      skip_digits();
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      integer = false;
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-'))
+        ++at_;
+      if (at_ == end_ || !is_digit(*at_))
+        return false;
+      skip_digits();
+    }
+    if (integer) {
+      if (negative) {
+        std::int64_t value = 0;
+        if (std::from_chars(start, at_, value).ec == std::errc()) {
+          out = value;
+          return true;
+        }
+      } else {
+        std::uint64_t value = 0;
+        if (std::from_chars(start, at_, value).ec == std::errc()) {
+          out = value;
+          return true;
+        }
+      }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(start, at_, value);
+    if (error != std::errc() || end != at_ || !std::isfinite(value))
+      return false;  // out of range, either way: the general reader decides
+    out = value;
+    return true;
+  }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+  void skip_digits() {
+    while (at_ != end_ && is_digit(*at_))
+      ++at_;
+  }
+
+  const char* at_;
+  const char* end_;
+  std::size_t depth_limit_;
+};
+
+}  // namespace
+
+std::optional<nlohmann::json> read_json_fast(std::string_view text, std::size_t depth_limit) {
+  return Reader(text, depth_limit).document();
+}
+
+}  // namespace vantorel
