@@ -24,7 +24,7 @@ vantorel::CommandGroup bench_group() {
       return true;
     }
     if (call.command == "report") {
-      if (const auto* json = std::get_if<nlohmann::json>(&invocation.request.body))
+      if (const auto* json = vantorel::read_json(invocation.request.body))
         std::printf("%s\n", json->dump().c_str());
       std::fflush(stdout);
       invocation.reply(vantorel::command_success(nullptr));

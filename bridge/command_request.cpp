@@ -281,20 +281,42 @@ Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
   return parsed;
 }
 
+const json* read_json(CommandValue& value) {
+  if (auto* text = std::get_if<JsonText>(&value)) {
+    // The text was checked when it was kept, so it reads; should it not, it stands for null.
+    auto read = parse_json(text->text);
+    value = read ? std::move(*read) : json(nullptr);
+  }
+  return std::get_if<json>(&value);
+}
+
 Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url) {
   if (text.size() > kMaxRequestBytes) {
     return fail("the message is larger than the limit of " +
                 std::to_string(kMaxRequestBytes >> 20) + " MiB");
   }
-  json message = VANTOREL_TRY(parse_json(text));
-  if (!message.is_object())
-    return fail("the message must be a JSON object, not " + json_type(message));
+  // The payload is only checked, and kept as its text, when the fast reader takes the message;
+  // otherwise the general reader reads all of it.
+  json message;
+  std::optional<CommandValue> payload;
+  if (auto read = read_json_object_fast(text, kMaxJsonDepth, "payload")) {
+    message = std::move(read->object);
+    if (read->value)
+      payload = JsonText{std::string(*read->value)};
+  } else {
+    message = VANTOREL_TRY(parse_json(text));
+    if (!message.is_object())
+      return fail("the message must be a JSON object, not " + json_type(message));
+  }
 
   CommandRequest parsed;
   parsed.identifier = VANTOREL_TRY(string_member(message, "cmd"));
   parsed.callback = VANTOREL_TRY(id_member(message, "callback"));
   parsed.error = VANTOREL_TRY(id_member(message, "error"));
-  parsed.body.emplace<json>(VANTOREL_TRY(take_member(message, "payload")));
+  if (payload)
+    parsed.body = std::move(*payload);
+  else
+    parsed.body.emplace<json>(VANTOREL_TRY(take_member(message, "payload")));
   parsed.headers = VANTOREL_TRY(option_headers(message));
   parsed.invoke_key = VANTOREL_TRY(string_member(message, vocabulary::kInvokeKeyMember));
   parsed.page_url = std::move(page_url);

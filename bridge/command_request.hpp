@@ -17,13 +17,27 @@
 namespace vantorel {
 
 // A command's arguments, or its result: a JSON value or raw bytes.
+
 // Raw bytes, as a request brought them or as an answer sends them.
 struct Bytes {
   std::string data;
   bool operator==(const Bytes&) const = default;
 };
 
-using CommandValue = std::variant<nlohmann::json, Bytes>;
+// A JSON value kept as the text a page sent: already checked to be well-formed JSON that nests no
+// deeper than kMaxJsonDepth, and read into a value only when a command asks for one (read_json).
+// A command that hands a value on untouched, as an answer or an event's payload, never pays for
+// building it.
+struct JsonText {
+  std::string text;
+  bool operator==(const JsonText&) const = default;
+};
+
+using CommandValue = std::variant<nlohmann::json, Bytes, JsonText>;
+
+// The JSON value a command value holds, read from its text the first time it is asked for (the
+// value then holds the JSON value itself); null for bytes.
+const nlohmann::json* read_json(CommandValue& value);
 
 // The most a request's body, or a message's text, may hold: far more than any command's
 // arguments, and a bound on what a page can make the shell hold for it.

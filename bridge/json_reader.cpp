@@ -19,15 +19,27 @@ class Reader {
 
   std::optional<json> document() {
     json value;
-    if (!read_value(value, 0))
-      return std::nullopt;
-    skip_space();
-    if (at_ != end_)
+    if (!read_value(value, 0) || !at_end())
       return std::nullopt;
     return value;
   }
 
+  std::optional<ObjectWithText> object_keeping(std::string_view kept_member) {
+    kept_member_ = kept_member;
+    ObjectWithText read;
+    skip_space();
+    if (at_ == end_ || *at_ != '{' || !read_object(read.object, 1) || !at_end())
+      return std::nullopt;
+    read.value = kept_;
+    return read;
+  }
+
  private:
+  bool at_end() {
+    skip_space();
+    return at_ == end_;
+  }
+
   void skip_space() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
       ++at_;
@@ -66,6 +78,59 @@ class Reader {
       default:
         return read_number(out);
     }
+  }
+
+  // Checks the value at the reading position and moves past it, building nothing.
+  bool check_value(std::size_t depth) {
+    skip_space();
+    if (at_ == end_)
+      return false;
+    switch (*at_) {
+      case '[':
+      case '{': {
+        const char close = *at_ == '[' ? ']' : '}';
+        if (depth + 1 > depth_limit_)
+          return false;
+        ++at_;
+        if (take(close))
+          return true;
+        do {
+          if (close == '}') {
+            skip_space();
+            if (at_ == end_ || *at_ != '"' || !check_string() || !take(':'))
+              return false;
+          }
+          if (!check_value(depth + 1))
+            return false;
+        } while (take(','));
+        return take(close);
+      }
+      case '"':
+        return check_string();
+      case 't':
+        return skip_word("true");
+      case 'f':
+        return skip_word("false");
+      case 'n':
+        return skip_word("null");
+      default: {
+        json number;
+        return read_number(number);
+      }
+    }
+  }
+
+  bool check_string() {
+    std::string_view ignored;
+    return scan_string(ignored);
+  }
+
+  bool skip_word(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+        std::string_view(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    return true;
   }
 
   template <class Value>
@@ -111,6 +176,14 @@ class Reader {
       skip_space();
       if (at_ == end_ || *at_ != '"' || !read_string(key) || !take(':'))
         return false;
+      if (depth == 1 && kept_member_ && key == *kept_member_) {
+        skip_space();
+        const char* start = at_;
+        if (!check_value(depth))
+          return false;
+        kept_ = std::string_view(start, static_cast<std::size_t>(at_ - start));  // the last counts
+        continue;
+      }
       json value;
       if (!read_value(value, depth))
         return false;
@@ -125,11 +198,20 @@ class Reader {
   // A string of plain characters and well-formed UTF-8; one with an escape, a control character
   // or anything else is left to the general reader.
   bool read_string(std::string& out) {
+    std::string_view text;
+    if (!scan_string(text))
+      return false;
+    out.assign(text);
+    return true;
+  }
+
+  // Moves past the string at the reading position; `text` is what stands between its quotes.
+  bool scan_string(std::string_view& text) {
     const char* start = ++at_;  // "
     while (at_ != end_) {
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') {
-        out.assign(start, at_);
+        text = std::string_view(start, static_cast<std::size_t>(at_ - start));
         ++at_;
         return true;
       }
@@ -234,12 +316,19 @@ class Reader {
   const char* at_;
   const char* end_;
   std::size_t depth_limit_;
+  std::optional<std::string_view> kept_member_;  // the top-level member only checked
+  std::optional<std::string_view> kept_;         // its text
 };
 
 }  // namespace
 
 std::optional<nlohmann::json> read_json_fast(std::string_view text, std::size_t depth_limit) {
   return Reader(text, depth_limit).document();
+}
+
+std::optional<ObjectWithText> read_json_object_fast(std::string_view text, std::size_t depth_limit,
+                                                    std::string_view kept_member) {
+  return Reader(text, depth_limit).object_keeping(kept_member);
 }
 
 }  // namespace vantorel

@@ -17,4 +17,14 @@ namespace vantorel {
 // levels of arrays and objects; otherwise nullopt.
 std::optional<nlohmann::json> read_json_fast(std::string_view text, std::size_t depth_limit);
 
+// A JSON object read the same way, except for one member, whose value is only checked (to the
+// same rules, its nesting counted from the object's) and left as its text: a value the reader
+// hands on untouched is never built.
+struct ObjectWithText {
+  nlohmann::json object;                  // without the member
+  std::optional<std::string_view> value;  // the member's text, when the object has it
+};
+std::optional<ObjectWithText> read_json_object_fast(std::string_view text, std::size_t depth_limit,
+                                                    std::string_view kept_member);
+
 }  // namespace vantorel

@@ -69,6 +69,9 @@ desktop::SchemeResponse scheme_reply(CommandOutcome outcome) {
   if (auto* bytes = std::get_if<Bytes>(&outcome.value)) {
     response.headers.emplace_back("Content-Type", "application/octet-stream");
     response.body = std::move(bytes->data);
+  } else if (auto* text = std::get_if<JsonText>(&outcome.value)) {
+    response.headers.emplace_back("Content-Type", "application/json");
+    response.body = std::move(text->text);
   } else {
     response.headers.emplace_back("Content-Type", "application/json");
     response.body = json_text(std::get<json>(outcome.value));
@@ -94,9 +97,13 @@ desktop::SchemeResponse scheme_options_reply() {
 }
 
 std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
-  const auto* bytes = std::get_if<Bytes>(&outcome.value);
-  const std::string text =
-      bytes != nullptr ? byte_array_text(bytes->data) : json_text(std::get<json>(outcome.value));
+  std::string written;  // the value's JSON text, unless it was kept as one
+  if (const auto* bytes = std::get_if<Bytes>(&outcome.value))
+    written = byte_array_text(bytes->data);
+  else if (const auto* value = std::get_if<json>(&outcome.value))
+    written = json_text(*value);
+  const auto* kept = std::get_if<JsonText>(&outcome.value);
+  const std::string_view text = kept != nullptr ? std::string_view(kept->text) : written;
 
   static const std::string kCall =
       "window[" + js_string_literal(vocabulary::kInternals) + "].runCallback(";

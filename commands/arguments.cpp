@@ -8,13 +8,13 @@
 
 namespace vantorel {
 
-Result<Arguments> Arguments::of(const CommandCall& call) {
+Result<Arguments> Arguments::of(CommandCall& call) {
   if (const auto* bytes = std::get_if<Bytes>(&call.invocation.request.body)) {
     Arguments args(call.command, nlohmann::json::object());
     args.raw_ = bytes->data;
     return args;
   }
-  const auto* body = std::get_if<nlohmann::json>(&call.invocation.request.body);
+  const nlohmann::json* body = read_json(call.invocation.request.body);
   if (body->is_null())
     return Arguments(call.command, nlohmann::json::object());
   if (!body->is_object())

@@ -29,7 +29,7 @@ class Arguments {
 
   // The arguments of a call: its JSON body, which must be an object, null or absent, or raw
   // bytes, which only commands that read raw_bytes() take.
-  static Result<Arguments> of(const CommandCall& call);
+  static Result<Arguments> of(CommandCall& call);
 
   const std::string& command() const { return command_; }
   // The request's body when it was raw bytes.

@@ -13,8 +13,8 @@ namespace {
 
 using json = nlohmann::json;
 
-const json* arguments_of(const CommandCall& call) {
-  return std::get_if<json>(&call.invocation.request.body);
+const json* arguments_of(CommandCall& call) {
+  return read_json(call.invocation.request.body);
 }
 
 Result<std::string> event_name(const json& args) {

@@ -186,7 +186,7 @@ CommandGroup opener_command_group() {
     const auto& command = call.command;
     if (command != "open_url" && command != "open_path" && command != "reveal_item_in_dir")
       return false;
-    const json* body = std::get_if<json>(&call.invocation.request.body);
+    const json* body = read_json(call.invocation.request.body);
     Job job{state, &shell.desktop(), command, body ? *body : json(nullptr),
             joined(shell.permissions().global_scope("opener"),
                    shell.permissions().command_scopes(call.invocation.entries))};

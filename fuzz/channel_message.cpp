@@ -21,7 +21,7 @@ using nlohmann::json;
 constexpr const char* kPageUrl = "https://panel.vantorel.com/login";
 
 // The message as the page's request sender would post it for this request.
-std::string write_message(const CommandRequest& request) {
+std::string write_message(CommandRequest& request) {
   json headers = json::object();
   for (const auto& [name, value] : request.headers)
     headers[name] = value;
@@ -29,7 +29,7 @@ std::string write_message(const CommandRequest& request) {
       {"cmd", request.identifier},
       {"callback", request.callback},
       {"error", request.error},
-      {"payload", std::get<json>(request.body)},
+      {"payload", *read_json(request.body)},
       {"options", {{"headers", headers}}},
       {std::string(vocabulary::kInvokeKeyMember), request.invoke_key},
   }
@@ -44,22 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!general.is_discarded(), "the fast reader reads only what the general reader reads");
     require(fast->dump() == general.dump(), "the fast reader reads to the same value");
   }
-  const Result<CommandRequest> parsed = parse_channel_message(fuzz::as_text(data, size), kPageUrl);
+  Result<CommandRequest> parsed = parse_channel_message(fuzz::as_text(data, size), kPageUrl);
   if (!parsed) {
     require(!parsed.error().message.empty(), "a refused message says why");
     return 0;
   }
   require(parsed->page_url == kPageUrl, "the page URL is the frame's");
-  require(std::holds_alternative<json>(parsed->body), "a channel message carries JSON");
-  require(fuzz::json_depth(std::get<json>(parsed->body)) < kMaxJsonDepth,
+  const json* payload = read_json(parsed->body);
+  require(payload != nullptr, "a channel message carries JSON");
+  require(fuzz::json_depth(*payload) < kMaxJsonDepth,
           "a payload that reads nests less deep than the limit, its message around it");
 
-  const Result<CommandRequest> again = parse_channel_message(write_message(*parsed), kPageUrl);
+  Result<CommandRequest> again = parse_channel_message(write_message(*parsed), kPageUrl);
   require(again.ok(), "a message written from a read one reads");
   require(again->identifier == parsed->identifier, "the identifier survives a round trip");
   require(again->callback == parsed->callback && again->error == parsed->error,
           "the callback and error ids survive a round trip");
-  require(again->body == parsed->body, "the payload survives a round trip");
+  require(*read_json(again->body) == *payload, "the payload survives a round trip");
   require(again->headers == parsed->headers, "the headers survive a round trip");
   require(again->invoke_key == parsed->invoke_key, "the invoke key survives a round trip");
   return 0;

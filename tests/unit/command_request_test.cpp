@@ -216,7 +216,9 @@ TEST(ParseChannelMessage, BuildsTheRequestFromTheMessageAndTheFramesUrl) {
   EXPECT_EQ(parsed->identifier, "plugin:window|title");
   EXPECT_EQ(parsed->callback, 21u);
   EXPECT_EQ(parsed->error, 22u);
-  EXPECT_EQ(parsed->body, CommandValue(json{{"a", 1}}));
+  CommandValue body = parsed->body;
+  ASSERT_NE(read_json(body), nullptr);
+  EXPECT_EQ(*read_json(body), json({{"a", 1}}));
   EXPECT_EQ(parsed->headers, (desktop::Headers{{"X-One", "1"}}));
   EXPECT_EQ(parsed->invoke_key, "0123456789abcdefghij");
   EXPECT_EQ(parsed->page_url, "https://panel.example/a");
@@ -233,6 +235,40 @@ TEST(ParseChannelMessage, BuildsTheRequestFromTheMessageAndTheFramesUrl) {
   json message = valid_message();
   message.erase("options");
   EXPECT_TRUE(parse_channel_message(message.dump(), "https://panel.example/a").ok());
+}
+
+// The payload is kept as the text the page sent, and read only when asked for, whenever the fast
+// reader takes the message; otherwise it is read with the rest. Either way it reads the same.
+TEST(ParseChannelMessage, KeepsThePayloadAsItsTextUntilItIsRead) {
+  struct Case {
+    std::string payload;  // as the page sends it
+    json value;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"[1,2,255]", {1, 2, 255}, true},
+      {R"( {"a" : [true, null, -1.5]} )", {{"a", {true, nullptr, -1.5}}}, true},
+      {"\"caf\xC3\xA9\"", "caf\xC3\xA9", true},
+      {"\"line\\nbreak\"", "line\nbreak", false},  // an escape: read with the rest
+  };
+  for (const Case& c : cases) {
+    const std::string text = R"({"cmd":"x","callback":1,"error":2,"payload":)" + c.payload +
+                             R"(,")" + std::string(vocabulary::kInvokeKeyMember) + R"(":"k"})";
+    auto parsed = parse_channel_message(text, "https://panel.example/");
+    ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error().message;
+    EXPECT_EQ(std::holds_alternative<JsonText>(parsed->body), c.kept) << c.payload;
+    const json* value = read_json(parsed->body);
+    ASSERT_NE(value, nullptr) << c.payload;
+    EXPECT_EQ(*value, c.value) << c.payload;
+    EXPECT_TRUE(std::holds_alternative<json>(parsed->body)) << "read once, kept as read";
+  }
+  // The last payload of a message counts, as with any other member.
+  auto twice =
+      parse_channel_message(R"({"cmd":"x","callback":1,"error":2,"payload":1,"payload":[2],")" +
+                                std::string(vocabulary::kInvokeKeyMember) + R"(":"k"})",
+                            "https://panel.example/");
+  ASSERT_TRUE(twice.ok());
+  EXPECT_EQ(*read_json(twice->body), json({2}));
 }
 
 TEST(ParseChannelMessage, RefusesMalformedMessagesNamingWhatIsWrong) {

@@ -43,6 +43,11 @@ TEST(SchemeReply, EveryResponseCarriesItsTypeItsOutcomeAndTheCorsHeaders) {
        200,
        {{kStatusHeader, "ok"}, {"Content-Type", "application/octet-stream"}},
        std::string("\0\xFF", 2)},
+      {"json success kept as the page's text",
+       scheme_reply(command_success(JsonText{R"( [1, "a"] )"})),
+       200,
+       {{kStatusHeader, "ok"}, {"Content-Type", "application/json"}},
+       R"( [1, "a"] )"},
       {"failure",
        scheme_reply(command_failure("Command x not allowed by ACL")),
        200,
@@ -91,6 +96,9 @@ TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
       {8, command_success(bytes({1, 2, 255})), {{"id", 8}, {"data", {1, 2, 255}}}},
       {9, command_failure("Command new not found"), {{"id", 9}, {"data", "Command new not found"}}},
       {10, command_success(json(nullptr)), {{"id", 10}, {"data", nullptr}}},
+      {11,
+       command_success(JsonText{R"({"a": [1, "\u2028"]})"}),
+       {{"id", 11}, {"data", {{"a", {1, "\u2028"}}}}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(json::parse(run_reply(c.id, c.outcome)), c.received) << c.received;
@@ -112,6 +120,11 @@ TEST(ChannelReplyScript, JsonLongerThanTheLimitGoesThroughJsonParse) {
       {json(std::vector<int>(kLiteralJsonLimit, 1)), true},      // "[1,1,…]"
       {json(std::string(kLiteralJsonLimit + 100, 'x')), false},  // a string is never parsed
   };
+  // A value kept as the page's text goes the same way, by the text's length.
+  const std::string long_text = "[" + std::string(kLiteralJsonLimit, ' ') + "1]";
+  EXPECT_NE(channel_reply_script(1, command_success(JsonText{long_text})).find("JSON.parse("),
+            std::string::npos);
+  EXPECT_EQ(json::parse(run_reply(1, command_success(JsonText{long_text})))["data"], json({1}));
   for (const Case& c : cases) {
     const std::string script = channel_reply_script(1, command_success(c.value));
     EXPECT_EQ(script.find("JSON.parse(") != std::string::npos, c.parsed) << script.size();
