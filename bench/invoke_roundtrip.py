@@ -99,6 +99,7 @@ def main():
     programs = {"floor": [str(FLOOR), str(ROOT / "bench" / "pages")], "shell": [str(SHELL)]}
     samples = {name: {path: {size: [] for size in SIZES} for path in PATHS} for name in programs}
     rates = {name: {path: [] for path in PATHS} for name in programs}
+    starts = {name: {path: [] for path in PATHS} for name in programs}
     page_steps = {name: {"encode": [], "decode": []} for name in programs}
     own_steps = {"parse": [], "reply": []}
 
@@ -111,7 +112,8 @@ def main():
                 for path in PATHS:
                     for size, times in report[path].items():
                         samples[name][path][size].extend(times)
-                    rates[name][path].extend(report[f"{path}_concurrent"])
+                    rates[name][path].extend(report[f"{path}_concurrent"]["rates"])
+                    starts[name][path].extend(report[f"{path}_concurrent"]["starts"])
                 for step in page_steps[name]:
                     page_steps[name][step].append(report["channel_steps"][step])
             steps = json.loads(subprocess.run([str(STEPS)], check=True, capture_output=True,
@@ -133,12 +135,15 @@ def main():
             print(f"{path:8} {label:>7} {floor:>9.3f} {shell:>9.3f} {shell / floor:>12.2f}"
                   f" {len(samples['shell'][path][size]):>8}")
     print()
-    print("round trips per second, 1,000 invokes of 100 B in flight at once (median)")
-    print(f"{'path':8} {'floor':>9} {'shell':>9} {'shell/floor':>12}")
+    print("1,000 invokes of 100 B in flight at once: round trips per second, and the page's own "
+          "time to start them (ms), medians")
+    print(f"{'path':8} {'floor':>9} {'shell':>9} {'shell/floor':>12} {'start floor':>12}"
+          f" {'start shell':>12}")
     for path in PATHS:
         floor = median_of(rates["floor"][path])
         shell = median_of(rates["shell"][path])
-        print(f"{path:8} {floor:>9.0f} {shell:>9.0f} {shell / floor:>12.2f}")
+        print(f"{path:8} {floor:>9.0f} {shell:>9.0f} {shell / floor:>12.2f}"
+              f" {median_of(starts['floor'][path]):>12.1f} {median_of(starts['shell'][path]):>12.1f}")
     print()
     floor_total = median_of(samples["floor"]["channel"]["1048576"])
     shell_total = median_of(samples["shell"]["channel"]["1048576"])

@@ -57,19 +57,23 @@ async function measure(echo, path) {
 }
 
 // Round trips per second with `count` small invokes in flight at once: each sample starts them
-// all together and waits for every answer.
+// all together and waits for every answer. Also how long the page took to start them (its own
+// work for each request before the engine has it: encoding, headers, callbacks), in ms.
 async function measureConcurrent(echo, count = 1000, samples = 5) {
   const payload = bytesOfSize(100);
   await Promise.all(Array.from({ length: count }, () => echo(payload)));  // warm-up
   const rates = [];
+  const starts = [];
   for (let i = 0; i < samples; i++) {
     const start = performance.now();
-    const answers = await Promise.all(Array.from({ length: count }, () => echo(payload)));
+    const pending = Array.from({ length: count }, () => echo(payload));
+    starts.push(performance.now() - start);
+    const answers = await Promise.all(pending);
     const elapsed = performance.now() - start;
     if (answers.some(answer => lengthOf(answer) !== 100)) throw new Error('a wrong answer');
     rates.push(count / (elapsed / 1000));
   }
-  return rates;
+  return { rates, starts };
 }
 
 // The request a page sends over the message channel, as JSON text: bytes become arrays of
