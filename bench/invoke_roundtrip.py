@@ -142,8 +142,10 @@ def main():
     for path in PATHS:
         floor = median_of(rates["floor"][path])
         shell = median_of(rates["shell"][path])
+        start_floor = median_of(starts["floor"][path])
+        start_shell = median_of(starts["shell"][path])
         print(f"{path:8} {floor:>9.0f} {shell:>9.0f} {shell / floor:>12.2f}"
-              f" {median_of(starts['floor'][path]):>12.1f} {median_of(starts['shell'][path]):>12.1f}")
+              f" {start_floor:>12.1f} {start_shell:>12.1f}")
     print()
     floor_total = median_of(samples["floor"]["channel"]["1048576"])
     shell_total = median_of(samples["shell"]["channel"]["1048576"])
