@@ -43,6 +43,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
   options.developer_extras = inspector_;
+  options.gl_compositing = gl_compositing_;
   options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
   options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {
