@@ -19,10 +19,12 @@ The page (served as the panel's login page at http://127.0.0.1:47631/login) is a
 spinning badge. It tells the local server when its load event has fired; one second later the
 proportional set size (shared pages divided among the processes sharing them) of the program, its
 network process and its web process is read. Then the page scrolls the table by a few pixels on
-every animation frame for three seconds and reports how many frames it got. The script prints the
-median of each figure and its ratio to the floor's.
+every animation frame for three seconds and reports how many frames it got; the processor time
+the tree used meanwhile is read too (as a share of one core). The script prints the median of
+each figure and its ratio to the floor's.
 """
 
+import os
 import statistics
 import subprocess
 import sys
@@ -30,7 +32,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from startup import FLOOR, PORT, VANTOREL, LOGIN_URL, build, tree  # also finds tests/e2e
+from startup import FLOOR, PORT, VANTOREL, LOGIN_URL, build, other_shells, tree  # finds tests/e2e
 from invoke_roundtrip import fresh_env
 from panel_server import PanelServer
 import x11
@@ -50,7 +52,7 @@ tr:nth-child(even) { background: #f4f6f8; }
 <body><header>Servers <span class="badge"></span></header><table id="t"></table>
 <script>
 const rows = [];
-for (let i = 0; i < 3000; i++)
+for (let i = 0; i < 1000; i++)
   rows.push(`<tr><td>server-${i}</td><td>10.0.${i >> 8}.${i & 255}</td>` +
             `<td>${(i * 37) % 100} %</td><td>${i % 7 ? 'running' : 'stopped'}</td></tr>`);
 document.getElementById('t').innerHTML = rows.join('');
@@ -78,9 +80,9 @@ addEventListener('load', () => {
 </script></body></html>""".replace("SECONDS", str(SCROLL_SECONDS))
 
 # Figures of one launch, in the order printed.
-FIGURES = ("load", "total", "ui", "network", "web", "fps")
+FIGURES = ("load", "total", "ui", "network", "web", "fps", "cpu")
 HEADINGS = {"load": "load (ms)", "total": "PSS (MiB)", "ui": "UI", "network": "network",
-            "web": "web", "fps": "frames/s"}
+            "web": "web", "fps": "frames/s", "cpu": "CPU (%)"}
 
 
 def pss_kib(pid):
@@ -91,6 +93,19 @@ def pss_kib(pid):
     except OSError:
         pass  # gone in between
     return 0
+
+
+def tree_cpu_seconds(root):
+    """User and system time of the process and its descendants, in seconds."""
+    total = 0
+    for pid in tree(root):
+        try:
+            stat = Path(f"/proc/{pid}/stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        total += int(fields[11]) + int(fields[12])  # utime, stime
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def process_kind(pid, root):
@@ -122,8 +137,13 @@ def one_launch(command, env, server):
             kib = pss_kib(pid)
             sample[process_kind(pid, process.pid)] += kib / 1024
             sample["total"] += kib / 1024
+        cpu_start, wall_start = tree_cpu_seconds(process.pid), time.monotonic()
         report = server.wait_for_report("fps", timeout=60)
         sample["fps"] = report["frames"] / report["seconds"]
+        # Processor time of the tree, as a share of one core, while the page scrolled (and in
+        # the half second before).
+        sample["cpu"] = 100 * (tree_cpu_seconds(process.pid) - cpu_start) / (
+            time.monotonic() - wall_start)
     finally:
         process.terminate()
         try:
@@ -136,18 +156,9 @@ def one_launch(command, env, server):
 
 def main():
     args = sys.argv[1:]
-    extra = {}
-    rounds = 5
-    while args:
-        arg = args.pop(0)
-        if arg == "--shell":
-            name, _, path = args.pop(0).partition("=")
-            extra[name] = path
-        elif arg.startswith("--"):
-            continue
-        else:
-            rounds = int(arg)
-    if "--no-build" not in sys.argv:
+    extra = other_shells(args)
+    rounds = next((int(a) for a in args if not a.startswith("--")), 5)
+    if "--no-build" not in args:
         build()
     # name: (command, variables besides the home's)
     programs = {"floor": ([str(FLOOR), LOGIN_URL], {}),
@@ -186,7 +197,7 @@ def main():
     for name, values in medians.items():
         cells = []
         for f in FIGURES:
-            shown = f"{values[f]:.0f}" if f in ("load", "fps") else f"{values[f]:.1f}"
+            shown = f"{values[f]:.0f}" if f in ("load", "fps", "cpu") else f"{values[f]:.1f}"
             ratio = values[f] / floor[f] if floor[f] else float("nan")
             cells.append(f"{shown} ({ratio:.2f}×)")
         print(f"{name:{width}}" + "".join(f"{c:>17}" for c in cells))
