@@ -1,4 +1,4 @@
-// The product's configuration of the shell: the context compiled into this build, and the two
+// The product's configuration of the shell: the context compiled into this build, and the
 // switches read from the environment (web automation, the inspector, GL compositing).
 #include <cstdlib>
 #include <string>

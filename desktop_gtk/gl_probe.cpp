@@ -57,6 +57,7 @@ desktop::MachineGl machine_gl() {
 
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy(
     desktop::GlCompositingOverride user) {
+  // The machine is only probed when the user left the choice to it.
   const desktop::GlCompositing compositing = desktop::decide_gl_compositing(
       user == desktop::GlCompositingOverride::Auto ? machine_gl() : desktop::MachineGl::Unknown,
       user);
