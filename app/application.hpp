@@ -61,6 +61,8 @@ class Application final : public CommandContext {
   // Whether the web inspector is on (a development build or the environment's switch); every
   // web view is told.
   void set_inspector(bool on) { inspector_ = on; }
+  // The user's word on GL compositing (the environment's override); every web view is told.
+  void set_gl_compositing(desktop::GlCompositingOverride user) { gl_compositing_ = user; }
 
   // --- Windows ------------------------------------------------------------------------------
   // Makes the window of these settings with its web view. Main thread only.
@@ -167,6 +169,7 @@ class Application final : public CommandContext {
   SetupHook setup_hook_;
   bool web_automation_ = false;
   bool inspector_ = false;
+  desktop::GlCompositingOverride gl_compositing_ = desktop::GlCompositingOverride::Auto;
   MenuStash menus_;
   AppMenuSlot app_menu_;
   Phase phase_ = Phase::Building;

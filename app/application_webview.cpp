@@ -43,6 +43,12 @@ Result<void> Application::create_window(const WindowSettings& settings) {
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
   options.developer_extras = inspector_;
+  // A WebDriver session stalls when the page is painted without GL compositing: a run for web
+  // automation keeps it, unless the user turned it off.
+  options.gl_compositing =
+      web_automation_ && gl_compositing_ == desktop::GlCompositingOverride::Auto
+          ? desktop::GlCompositingOverride::On
+          : gl_compositing_;
   options.page_scripts = page_scripts(settings);
   const std::string label = settings.label;
   options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {

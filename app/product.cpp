@@ -1,9 +1,11 @@
-// The product's configuration of the shell: the context compiled into this build, and the two
-// switches read from the environment (web automation, the inspector).
+// The product's configuration of the shell: the context compiled into this build, and the
+// switches read from the environment (web automation, the inspector, GL compositing).
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/run_shell.hpp"
+#include "base/log.hpp"
 #include "commands/builtin_groups.hpp"
 #include "commands/opener_group.hpp"
 #include "config/icons.hpp"
@@ -38,6 +40,14 @@ ShellConfig product_shell_config() {
   // The same strict reading for the inspector's switch: only "true" turns it on.
   config.inspector =
       compiled_look().inspector || asks_for_web_automation(std::getenv(kInspectorVariable));
+  // How the engine paints: left to the machine unless the user says "on" or "off".
+  const char* compositing = std::getenv(desktop::kGlCompositingVariable);
+  if (auto user = desktop::read_gl_compositing_override(compositing)) {
+    config.gl_compositing = *user;
+  } else {
+    log::warn(std::string(desktop::kGlCompositingVariable) + "=" + compositing +
+              " is not one of on, off, auto; it is read as auto");
+  }
   return config;
 }
 

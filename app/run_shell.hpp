@@ -34,6 +34,8 @@ struct ShellConfig {
   bool web_automation = false;
   // Whether the web inspector is on: a development build, or kInspectorVariable set to "true".
   bool inspector = false;
+  // The user's word on GL compositing: desktop::kGlCompositingVariable.
+  desktop::GlCompositingOverride gl_compositing = desktop::GlCompositingOverride::Auto;
 };
 
 // The environment variable that switches the web inspector on when set to exactly "true".

@@ -6,9 +6,12 @@ Vantorel and two yardsticks measured in the same run on the same local page:
   else; whatever the shell adds to start-up shows as the difference to it;
 - the engine's own minimal browser.
 
-    /usr/bin/python3 bench/startup.py [--no-build] [--first-start] [rounds]
+    /usr/bin/python3 bench/startup.py [--no-build] [--first-start] [--shell NAME=PATH ...] [rounds]
 
-Builds the programs with the release preset (benchmarks switched on), then launches the three in
+Every --shell NAME=PATH adds another build of vantorel-e2e-http (one of an earlier commit, say),
+started as the shell is.
+
+Builds the programs with the release preset (benchmarks switched on), then launches them in
 turn, `rounds` times each (default 10) after one warm-up round that is not counted, on a private
 Xvfb display and session bus. Each program keeps its own home across its launches, so every
 counted launch is a start with the site data of an earlier run, as a user's is; with
@@ -101,14 +104,27 @@ def one_launch(command, env, server):
     return (first_script - start) * 1000, (loaded - start) * 1000, pss
 
 
+def other_shells(args):
+    """The --shell NAME=PATH options among the arguments, taken out of them: {name: path}."""
+    shells = {}
+    while "--shell" in args:
+        at = args.index("--shell")
+        name, _, path = args[at + 1].partition("=")
+        shells[name] = path
+        del args[at:at + 2]
+    return shells
+
+
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    first_start = "--first-start" in sys.argv
-    rounds = int(args[0]) if args else 10
-    if "--no-build" not in sys.argv:
+    args = sys.argv[1:]
+    shells = other_shells(args)
+    rounds = next((int(a) for a in args if not a.startswith("--")), 10)
+    first_start = "--first-start" in args
+    if "--no-build" not in args:
         build()
     programs = {"floor": [str(FLOOR), LOGIN_URL], "vantorel": [str(VANTOREL)],
                 "MiniBrowser": [str(MINIBROWSER), LOGIN_URL]}
+    programs.update({name: [path] for name, path in shells.items()})
     for command in programs.values():
         if not Path(command[0]).exists():
             sys.exit(f"missing {command[0]}")

@@ -12,6 +12,8 @@ if(APPLE)
 else()
   pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 libsoup-3.0)
   pkg_check_modules(WEBKIT_WEB_PROCESS REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+  # EGL's device list, which says whether the machine has a GPU (desktop_gtk/gl_probe.cpp).
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

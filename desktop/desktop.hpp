@@ -17,6 +17,7 @@
 #include "base/result.hpp"
 #include "config/rgba_image.hpp"
 #include "config/window_settings.hpp"
+#include "desktop/gl_compositing.hpp"
 #include "desktop/menu_model.hpp"
 #include "desktop/page_requests.hpp"
 
@@ -277,6 +278,9 @@ struct WebviewOptions {
   // The engine's developer extras: the context menu's "Inspect Element" and the inspector. Off in
   // the product; on in a development build or with the environment's switch, never by a page.
   bool developer_extras = false;
+  // The user's word on how the engine paints; with "auto" the desktop decides from the machine's
+  // GL (gl_compositing.hpp).
+  GlCompositingOverride gl_compositing = GlCompositingOverride::Auto;
   std::optional<Color> background_color;
   std::optional<std::string> user_agent;
   // None: site data lives in memory only and is gone when the process ends.

@@ -8,6 +8,7 @@
 #include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop_gtk/channel_protocol.hpp"
+#include "desktop_gtk/gl_probe.hpp"
 #include "desktop_gtk/load_failure.hpp"
 
 namespace vantorel::gtk {
@@ -57,6 +58,10 @@ GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options)
   webkit_settings_set_enable_tabs_to_links(s, TRUE);
   if (options.user_agent)
     webkit_settings_set_user_agent(s, options.user_agent->c_str());
+  // Without a GPU the page is painted without GL compositing, which spares the web process the
+  // software renderer's memory.
+  if (auto policy = acceleration_policy(options.gl_compositing))
+    webkit_settings_set_hardware_acceleration_policy(s, *policy);
   return settings;
 }
 

@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   # Libraries of the shell.
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
+  # EGL through libepoxy (GTK's own GL loader): the shell lists the machine's GL devices.
+  libepoxy-dev
   # WebKit aborts at start without Mesa's software GL driver, which
   # --no-install-recommends would otherwise leave out.
   libgl1-mesa-dri
