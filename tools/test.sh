@@ -23,7 +23,10 @@ clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
   base/*.cpp config/*.cpp desktop/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp \
   app/*.cpp desktop_gtk/*.cpp desktop_gtk/web_process/*.cpp \
   2> >(grep -v ' warnings\? generated\.$' >&2)
-ctest --preset dev
+# The unit tests share nothing and run two at a time; the GTK layer and end-to-end tests one after
+# the other (the end-to-end tests' local servers use fixed ports).
+ctest --preset dev -L unit -j2
+ctest --preset dev -LE unit
 
 # The macOS layer, type-checked here: every file of desktop_mac/ against GNUstep's AppKit and
 # our declarations of Apple's WebKit (docs/mac.md says what this can and cannot catch).
