@@ -77,12 +77,7 @@ def one_launch(command, display, bus, timeout=600):
                     sys.exit(f"{command[0]}: the page failed: {report['error']}")
                 results.update({key: report[key] for key in REPORTED if key in report})
         finally:
-            process.terminate()
-            try:
-                process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+            x11.stop(process)
             log.close()
         return results
 

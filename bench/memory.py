@@ -145,12 +145,7 @@ def one_launch(command, env, server):
         sample["cpu"] = 100 * (tree_cpu_seconds(process.pid) - cpu_start) / (
             time.monotonic() - wall_start)
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        x11.stop(process)
     return sample
 
 

@@ -95,12 +95,7 @@ def one_launch(command, env, server):
         time.sleep(1.0)  # let the page and the processes settle before reading memory
         pss = tree_pss_kib(process.pid)
     finally:
-        process.terminate()
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        x11.stop(process)
     return (first_script - start) * 1000, (loaded - start) * 1000, pss
 
 

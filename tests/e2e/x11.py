@@ -50,9 +50,14 @@ def start_session_bus(config="/usr/share/dbus-1/session.conf", stderr=None):
     return bus, bus.stdout.readline().strip()
 
 
-def stop(process):
+def stop(process, timeout=20):
+    """Ends the process: asked to end first, killed when it has not ended in time."""
     process.terminate()
-    process.wait(timeout=10)
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def _run(args, env):
