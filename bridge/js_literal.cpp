@@ -5,35 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/text_decoding.hpp"
+
 namespace vantorel {
 namespace {
-
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when it is not one
-// (a stray continuation byte, a truncated or overlong sequence, a surrogate or a code point past
-// U+10FFFF).
-std::size_t utf8_sequence(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-  };
-  const auto continues = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    const unsigned char c = byte(i);
-    return c >= low && c <= high;
-  };
-  const unsigned char lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF)
-    return continues(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return continues(1, low, high) && continues(2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
-  }
-  return 0;
-}
 
 // For each ASCII character: whether it stands for itself inside the literal.
 constexpr std::array<bool, 128> kPlain = [] {
@@ -108,7 +83,7 @@ void append_js_string_literal(std::string& out, std::string_view text) {
     if (c < 0x80) {
       append_escape(out, c);
       ++i;
-    } else if (const std::size_t length = utf8_sequence(text, i); length == 0) {
+    } else if (const std::size_t length = utf8_sequence_length(text, i); length == 0) {
       // Invalid UTF-8 is rare: the text is written again the slow way, which replaces it.
       out.resize(start);
       append_replacing_invalid_utf8(out, text);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "content/text_decoding.hpp"
+
 namespace vantorel {
 namespace {
 
@@ -135,10 +137,8 @@ class Reader {
 
   template <class Value>
   bool read_word(std::string_view word, json& out, Value value) {
-    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
-        std::string_view(at_, word.size()) != word)
+    if (!skip_word(word))
       return false;
-    at_ += word.size();
     out = value;
     return true;
   }
@@ -220,37 +220,14 @@ class Reader {
       if (c < 0x80) {
         ++at_;
       } else {
-        const std::size_t length = utf8_sequence();
+        const std::size_t length =
+            utf8_sequence_length(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
         if (length == 0)
           return false;
         at_ += length;
       }
     }
     return false;
-  }
-
-  // The length of the well-formed UTF-8 sequence at the reading position, or 0.
-  std::size_t utf8_sequence() const {
-    const auto byte = [&](std::ptrdiff_t i) {
-      return at_ + i < end_ ? static_cast<unsigned char>(at_[i]) : 0;
-    };
-    const auto in = [](unsigned char c, unsigned char low, unsigned char high) {
-      return c >= low && c <= high;
-    };
-    const unsigned char lead = byte(0);
-    if (in(lead, 0xC2, 0xDF))
-      return in(byte(1), 0x80, 0xBF) ? 2 : 0;
-    if (in(lead, 0xE0, 0xEF)) {
-      const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-      return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
-    }
-    if (in(lead, 0xF0, 0xF4)) {
-      const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-      return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
   }
 
   // A number as JSON writes it: an integer becomes an unsigned or, with a minus, a signed

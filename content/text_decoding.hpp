@@ -16,4 +16,9 @@ std::string percent_decode(std::string_view text);
 // engines decode UTF-8. Valid input comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence that starts at byte `at` of the text (1 to 4), or
+// 0 when none does: a stray continuation byte, a truncated or overlong sequence, a surrogate or a
+// code point past U+10FFFF.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
 }  // namespace vantorel
