@@ -200,6 +200,16 @@ void Webview::evaluate_script(const std::string& script) {
 }
 
 Result<void> Webview::reload() {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_.get());
+  if (webkit_back_forward_list_get_current_item(history) == nullptr) {
+    // No page has committed: the engine's reload would do nothing, so the page loads again.
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    const std::string address = uri != nullptr && *uri != '\0' ? uri : uri_at_exit_;
+    if (!address.empty()) {
+      webkit_web_view_load_uri(view_.get(), address.c_str());
+      return {};
+    }
+  }
   webkit_web_view_reload(view_.get());
   return {};
 }
@@ -391,6 +401,8 @@ void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationR
                                     gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   guarded("recovering from the web process's end", [&] {
+    const char* uri = webkit_web_view_get_uri(self->view_.get());
+    self->uri_at_exit_ = uri != nullptr ? uri : "";
     if (self->options_.hooks.on_web_process_terminated)
       self->options_.hooks.on_web_process_terminated();
   });

@@ -104,6 +104,9 @@ class Webview {
     int status = 0;
   };
   std::optional<ErrorStatus> error_status_;
+  // The view's address when its content process ended. The engine reloads only a page that
+  // has committed; one that ended before its first page did leaves nothing to reload.
+  std::string uri_at_exit_;
 };
 
 }  // namespace vantorel::gtk

@@ -178,7 +178,10 @@ void Webview::evaluate_in_document(desktop::DocumentId document, const std::stri
 }
 
 Result<void> Webview::reload() {
-  [view_ reload];
+  // A view whose content process ended before its first page committed has nothing to
+  // reload: the page it was loading loads again.
+  if ([view_ reload] == nil && view_.URL != nil)
+    [view_ loadRequest:[NSURLRequest requestWithURL:view_.URL]];
   return {};
 }
 

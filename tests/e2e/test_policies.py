@@ -7,6 +7,8 @@ import subprocess
 import time
 from pathlib import Path
 
+import pytest
+
 from conftest import BUILD_DIR, children, report_page
 import x11
 
@@ -122,17 +124,26 @@ def test_a_file_dragged_onto_the_page_is_taken_by_the_shell_and_never_reaches_th
     assert f"window main: drag-drop [{dropped}]" in log
 
 
-def test_a_killed_content_process_reloads_the_page(launch, panel):
-    panel.serve("/login", report_page("loaded", "send();"))
+@pytest.mark.parametrize("killed", ["after the page loaded", "before the first page committed"])
+def test_a_killed_content_process_reloads_the_page(launch, panel, killed):
+    loading = killed == "before the first page committed"
+    # While loading, the server holds the page back: the process dies with nothing committed.
+    panel.serve("/login", report_page("loaded", "r.started = performance.timeOrigin; send();"),
+                delay=2.0 if loading else 0.0)
     shell = launch()
     shell.window()
-    # Once the page has loaded, its content process is the one that runs it.
-    panel.wait_for_report("loaded")
+    if loading:
+        panel.wait_for_request("/login")
+        first = None
+    else:
+        first = panel.wait_for_report("loaded")["started"]
     web_processes = [pid for pid, name in children(shell.pid) if name.startswith("WebKitWebProces")]
     assert web_processes, "the shell started no web content process"
     for pid in web_processes:
         os.kill(pid, signal.SIGKILL)
-    panel.wait_for_request("/login", count=2)
+    # The page runs again in a new process. The engine may take it from its cache rather
+    # than ask the server again, so the proof is the page's own report from a new run.
+    panel.wait_for(lambda s: s.reports.get("loaded", {}).get("started", first) != first)
     assert shell.proc.poll() is None
     log = shell.output
     assert "web content process terminated" in log and "webview reloaded" in log
