@@ -15,7 +15,7 @@ display and session bus, each with a home of its own kept across its launches:
 - every --shell NAME=PATH: another build of vantorel-e2e-http (one of an earlier commit, say),
   started as the shell is.
 
-The page (served as the panel's login page at http://127.0.0.1:47631/login) is a long table and a
+The page (served as the panel's login page at http://127.0.0.1:27631/login) is a long table and a
 spinning badge. It tells the local server when its load event has fired; one second later the
 proportional set size (shared pages divided among the processes sharing them) of the program, its
 network process and its web process is read. Then the page scrolls the table by a few pixels on

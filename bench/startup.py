@@ -40,7 +40,7 @@ BUILD = ROOT / "build" / "release"
 VANTOREL = BUILD / "tests" / "e2e" / "vantorel-e2e-http"
 FLOOR = BUILD / "bench" / "vantorel-bench-startup-floor"
 MINIBROWSER = Path("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
-PORT = 47631
+PORT = 27631
 LOGIN_URL = f"http://127.0.0.1:{PORT}/login"  # the panel address vantorel-e2e-http is built with
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Login</title></head>
 <body><form><input name="user"><input name="password"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/package-test
-cmake --preset package -B "$build" -DVANTOREL_PANEL_URL=http://127.0.0.1:47635/login
+cmake --preset package -B "$build" -DVANTOREL_PANEL_URL=http://127.0.0.1:27635/login
 cmake --build "$build" --target package
 package="$build/vantorel_1.0.0_amd64.deb"
 

@@ -16,22 +16,25 @@ from panel_server import PanelServer, tls_context
 import x11
 
 # The builds of the shell these tests run (tests/e2e/CMakeLists.txt) and their panel URLs.
-HTTP_PORT = 47631
-HTTPS_PORT = 47632
+# The tests' fixed ports (27631-27639) lie below the kernel's range for outgoing connections
+# (32768-60999): no connection of the machine can take one as its own end, or connect to itself
+# on one, while a test means to listen there or to find it closed.
+HTTP_PORT = 27631
+HTTPS_PORT = 27632
 BUILD_DIR = Path(os.environ.get("VANTOREL_E2E_BUILD_DIR", "build/dev/tests/e2e"))
-HTTP_SHELL = "vantorel-e2e-http"     # http://127.0.0.1:47631/login
-HTTPS_SHELL = "vantorel-e2e-https"   # https://127.0.0.1:47632/login
+HTTP_SHELL = "vantorel-e2e-http"     # http://127.0.0.1:27631/login
+HTTPS_SHELL = "vantorel-e2e-https"   # https://127.0.0.1:27632/login
 CARD_SHELL = "vantorel-e2e-card"      # vantorel://localhost/ with the product's dist/
 SCHEME_SHELL = "vantorel-e2e-scheme"  # vantorel://localhost/probe.html with tests/fixtures/frontend
 BRIDGE_SHELL = "vantorel-e2e-bridge"  # vantorel://localhost/bridge.html with tests/fixtures/bridge
 OPENER_SHELL = "vantorel-e2e-opener"  # vantorel://localhost/opener.html with tests/fixtures/opener
-OUTAGE_SHELL = "vantorel-e2e-outage"  # http://127.0.0.1:47633/login, a server the test starts
-OUTAGE_PORT = 47633
-WEBDRIVER_PORT = 47634  # WebKitWebDriver of test_webdriver.py
+OUTAGE_SHELL = "vantorel-e2e-outage"  # http://127.0.0.1:27633/login, a server the test starts
+OUTAGE_PORT = 27633
+WEBDRIVER_PORT = 27634  # WebKitWebDriver of test_webdriver.py
 LOAD_SHELL = "vantorel-e2e-load"  # vantorel://localhost/scheme.html with tests/fixtures/load
 # vantorel://localhost/commands.html with tests/fixtures/commands
 COMMANDS_SHELL = "vantorel-e2e-commands"
-# http://127.0.0.1:47631/own-panel, named "Harbour Panel", 1000 x 700, with the inspector on
+# http://127.0.0.1:27631/own-panel, named "Harbour Panel", 1000 x 700, with the inspector on
 OWN_PANEL_SHELL = "vantorel-e2e-own-panel"
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"
 

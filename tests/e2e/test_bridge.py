@@ -42,7 +42,7 @@ def test_the_panel_is_refused_every_command_over_the_ipc_scheme(launch, panel):
 def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_there_too(
         launch, panel):
     # The page's own content-security policy keeps it from fetching the ipc scheme.
-    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:27631">'
     page = report_page("channel", f"""(async () => {{
       r.blocked = await fetch('ipc://localhost/x', {{method: 'POST'}})
         .then(() => false, () => true);
@@ -57,7 +57,7 @@ def test_a_page_whose_scheme_fetch_fails_goes_over_the_channel_and_is_refused_th
     assert report["fetch"] == ["rejected", "no channel data is kept under that id"]
     # Every request came over the channel, from the page's own URL.
     assert shell.output.count(
-        "command request plugin:window|title from http://127.0.0.1:47631/login") == 1
+        "command request plugin:window|title from http://127.0.0.1:27631/login") == 1
 
 
 def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answers(launch, panel):
@@ -88,7 +88,7 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     # The page sends over the channel (its policy blocks the scheme) without pause, then leaves
     # for a URL that redirects to the shell's own page. Messages it posts while the view already
     # shows the new URL must still be judged as the panel's.
-    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:27631">'
     page = report_page("racer", f"""
       const bridge = window[{INTERNALS}];
       setInterval(() => {{
@@ -106,5 +106,5 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     judged = [line for line in shell.output.splitlines()
               if "command request plugin:event|emit from" in line]
     assert judged, "the page sent nothing"
-    strays = [line for line in judged if not line.endswith("from http://127.0.0.1:47631/login")]
+    strays = [line for line in judged if not line.endswith("from http://127.0.0.1:27631/login")]
     assert not strays, strays[:3]

@@ -16,10 +16,10 @@ from test_webdriver import start_session, stop_tree
 
 FAILING_SHELL = "vantorel-test-failing-shell"
 CREAM = (250, 240, 200)
-LATE_PORT = 47636     # a server the test starts only once the page shows
-CLOSED_PORT = 47637   # nothing ever listens here
-UNTRUSTED_PORT = 47638
-DRIVER_PORT = 47639   # this file's WebKitWebDriver, apart from test_webdriver.py's
+LATE_PORT = 27636     # a server the test starts only once the page shows
+CLOSED_PORT = 27637   # nothing ever listens here
+UNTRUSTED_PORT = 27638
+DRIVER_PORT = 27639   # this file's WebKitWebDriver, apart from test_webdriver.py's
 # The corner kept for the window buttons, and the strip of discs in it (docs/desktop.md).
 BOX = (80, 28)
 DISCS = (5, 6, 73, 16)

@@ -121,7 +121,7 @@ def test_blob_file_and_form_bodies_from_a_sandboxed_frame_and_the_top_page(launc
 
 
 def test_json_nested_without_end_on_both_ways_in(launch, panel):
-    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:27631">'
     depth = 300000
     panel.serve("/login", report_page("deep", f"""
       r.errors = [];
@@ -183,7 +183,7 @@ def test_large_bodies_at_once_cost_the_shell_nothing_and_settle(launch, panel):
 def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_channel(
         launch, panel):
     # The page's policy keeps it from fetching the ipc scheme: the message channel is its only way.
-    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:47631">'
+    csp = '<meta http-equiv="Content-Security-Policy" content="connect-src http://127.0.0.1:27631">'
     panel.serve("/login", report_page("restored", f"""
       const bridge = window[{INTERNALS}];
       addEventListener('pageshow', async (event) => {{

@@ -133,6 +133,6 @@ def test_a_blank_link_in_the_panel_opens_nothing(launch, panel, handler):
     # Both requests, the link script's and the page's own, reached the shell and were refused.
     # (A request of the ipc scheme names its page by the origin the engine sent.)
     requests = [line for line in shell.output.splitlines()
-                if "command request plugin:opener|open_url from http://127.0.0.1:47631" in line]
+                if "command request plugin:opener|open_url from http://127.0.0.1:27631" in line]
     assert len(requests) == 2
     assert lines(handler) == []

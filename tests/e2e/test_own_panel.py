@@ -103,13 +103,13 @@ def test_the_debug_log_has_the_start_the_load_and_a_refused_command_but_no_key(l
         "start: the display is open",
         "start: registered on the session bus as com.vantorel.panel",
         "start: the invoke key is made",
-        "start: the context is built; the main window opens http://127.0.0.1:47631/login",
+        "start: the context is built; the main window opens http://127.0.0.1:27631/login",
         "start: web automation off, web inspector off",
         "start: the application menu is set",
         re.compile(r"start: \d+ command groups are set up"),
         "start: running the main loop",
-        "page load started in web view main: http://127.0.0.1:47631/login",
-        "page load finished in web view main: http://127.0.0.1:47631/login",
+        "page load started in web view main: http://127.0.0.1:27631/login",
+        "page load finished in web view main: http://127.0.0.1:27631/login",
         "command plugin:opener|open_url of a remote page in web view main: refused: "
         "Command plugin:opener|open_url not allowed by ACL",
     ]

@@ -1,5 +1,7 @@
 """What a user sees on the X display: windows, their geometry and properties, and pixels."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import struct
@@ -136,13 +138,44 @@ def move_pointer(env, x, y):
 
 
 def drag(env, start, end, steps=10):
-    """Presses the first button at `start`, moves to `end` in steps, and lets go there."""
+    """Presses the first button at `start`, moves to `end` in steps, and lets go there; returns
+    once no client holds the pointer any more."""
     (x0, y0), (x1, y1) = start, end
     _run(["xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", "1"], env)
     for i in range(1, steps + 1):
         _run(["xdotool", "mousemove", "--sync", str(x0 + (x1 - x0) * i // steps),
               str(y0 + (y1 - y0) * i // steps)], env)
     _run(["xdotool", "mouseup", "1"], env)
+    # A window that runs a move or a resize itself holds the pointer until it has read the
+    # release: a press sent before then would go to that drag, not to what lies under it.
+    if not wait_until(lambda: pointer_free(env)):
+        raise TimeoutError("a client still holds the pointer after the drag")
+
+
+def pointer_free(env):
+    """Whether no client holds the pointer: a grab of our own succeeds (and is let go at once)."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                                  ctypes.c_ulong]
+    xlib.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(env["DISPLAY"].encode())
+    if not display:
+        raise RuntimeError(f"cannot open display {env['DISPLAY']}")
+    try:
+        grab_success, grab_mode_async, current_time = 0, 1, 0
+        status = xlib.XGrabPointer(display, xlib.XDefaultRootWindow(display), 0, 0,
+                                   grab_mode_async, grab_mode_async, 0, 0, current_time)
+        if status == grab_success:
+            xlib.XUngrabPointer(display, current_time)
+        return status == grab_success
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def wait_until(predicate, timeout=20.0):

@@ -5,7 +5,7 @@ desktop entry asks) against a local test panel, then purged with nothing left be
     VANTOREL_PACKAGE=build/package-test/vantorel_1.0.0_amd64.deb \\
         /usr/bin/python3 -m pytest -q tests/package/test_installed_package.py
 
-The package must come from a build whose panel is http://127.0.0.1:47635/login
+The package must come from a build whose panel is http://127.0.0.1:27635/login
 (tools/test_package.sh makes one). It is installed on this machine, so the tests refuse to run
 where Vantorel is already installed."""
 
@@ -24,7 +24,7 @@ from panel_server import PanelServer  # noqa: E402
 
 PACKAGE = Path(os.environ.get("VANTOREL_PACKAGE",
                               ROOT / "build/package-test/vantorel_1.0.0_amd64.deb"))
-PORT = 47635
+PORT = 27635
 SUDO = [] if os.geteuid() == 0 else ["sudo"]
 ID = "com.vantorel.panel"
 ICONS = {"32x32": 32, "128x128": 128, "256x256": 256}

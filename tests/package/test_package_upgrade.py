@@ -26,7 +26,7 @@ from panel_server import PanelServer  # noqa: E402
 
 PACKAGE = Path(os.environ.get("VANTOREL_PACKAGE",
                               ROOT / "build/package-test/vantorel_1.0.0_amd64.deb"))
-PORT = 47635
+PORT = 27635
 SUDO = [] if os.geteuid() == 0 else ["sudo"]
 CODENAME = "vantorel-test"
 LOGIN = """<!doctype html><title>Login</title><body>login

@@ -159,7 +159,7 @@ TEST(FailurePage, ACertificateFailureNamesTheProblemsAndOffersNoWayOn) {
 }
 
 TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
-  const LoadFailure failure{"http://127.0.0.1:47633/login", LoadFailureKind::Refused, "", 0, {}};
+  const LoadFailure failure{"http://127.0.0.1:27633/login", LoadFailureKind::Refused, "", 0, {}};
   struct Case {
     std::chrono::milliseconds wait;
     std::string shown;
@@ -174,7 +174,7 @@ TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
   const std::string html = failure_page_html(failure, std::chrono::seconds(2), std::nullopt);
   // The button is focused at once, so Enter or Space tries now.
   EXPECT_THAT(html, HasSubstr("<button id=\"try-now\" type=\"button\" autofocus "
-                              "data-url=\"http://127.0.0.1:47633/login\">Try now</button>"));
+                              "data-url=\"http://127.0.0.1:27633/login\">Try now</button>"));
   EXPECT_THAT(element_text(html, "script"), HasSubstr("location.replace("));
 }
 
