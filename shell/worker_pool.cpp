@@ -1,5 +1,7 @@
 #include "shell/worker_pool.hpp"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -27,6 +29,16 @@ void run_job(const std::function<void()>& job) noexcept {
   }
 }
 
+// The workers carry a name of their own, so a debugger, `top -H` or a test can tell them apart
+// from the engine's threads.
+void name_this_thread() {
+#ifdef __APPLE__
+  pthread_setname_np("vantorel-worker");
+#else
+  pthread_setname_np(pthread_self(), "vantorel-worker");  // at most 15 characters
+#endif
+}
+
 }  // namespace
 
 // A plain queue and standard threads, so the thread checkers of the toolchain see every
@@ -39,6 +51,7 @@ struct WorkerPool::Impl {
   bool stopping = false;
 
   void work() {
+    name_this_thread();
     for (;;) {
       std::function<void()> job;
       {
