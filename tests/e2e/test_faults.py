@@ -17,7 +17,8 @@ from panel_server import PanelServer
 from test_failure_page import page_drawn, text_lines
 
 
-# A crash sooner than this after the reload before it counts as a crash loop and waits longer.
+# A crash sooner than this after the reload before it counts as a crash loop and waits longer:
+# the first such crash 1 s, each next one twice as long as the one before.
 QUICK_CRASH_SECONDS = 15
 
 
@@ -31,32 +32,51 @@ def _fds_and_threads(pid):
     return len(os.listdir(f"/proc/{pid}/fd")), threads
 
 
+def _open_files(pid):
+    found = []
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            found.append(os.readlink(f"/proc/{pid}/fd/{fd}"))
+        except OSError:
+            continue  # closed meanwhile
+    return found
+
+
 def test_the_page_comes_back_every_time_its_content_process_is_killed(launch, panel):
     panel.serve("/login", report_page("loaded", "send();"))
     shell = launch(HTTP_SHELL)
     shell.window()
     panel.wait_for_report("loaded", timeout=40)
+    # Two crash loops of five kills, each kill as soon as the page is back: the first reload of
+    # a loop comes at once, the next ones after 1, 2, 4 and 8 s. A calm spell between the loops
+    # starts the schedule again.
+    delays = [0, 1, 2, 4, 8]
     level = None
-    for kill in range(1, 21):
-        # Outside the crash-loop window, each crash reloads at once.
-        time.sleep(QUICK_CRASH_SECONDS + 0.5)
-        panel.reports.clear()
-        processes = _web_processes(shell.pid)
-        assert processes, f"no web content process before kill {kill}"
-        for pid in processes:
-            os.kill(pid, signal.SIGKILL)
-        panel.wait_for_report("loaded", timeout=10)
-        assert shell.proc.poll() is None and shell.window(timeout=5)
-        if level is None:
-            # The first crash starts WebKit's memory-pressure watch, which keeps a few files of
-            # /proc and the cgroup open from then on: the level is taken after it.
-            time.sleep(1)
-            level = _fds_and_threads(shell.pid)
+    for loop in range(2):
+        if loop:
+            time.sleep(QUICK_CRASH_SECONDS + 0.5)
+        for kill, delay in enumerate(delays):
+            panel.reports.clear()
+            processes = _web_processes(shell.pid)
+            assert processes, f"no web content process before kill {kill + 1} of loop {loop + 1}"
+            for pid in processes:
+                os.kill(pid, signal.SIGKILL)
+            panel.wait_for_report("loaded", timeout=delay + 20)
+            assert shell.proc.poll() is None and shell.window(timeout=5)
+            if level is None:
+                # The first crash starts WebKit's memory-pressure watch a few seconds later, which
+                # keeps a few files of /proc and the cgroup open from then on: the level is
+                # taken once it watches.
+                assert x11.wait_until(lambda: "/proc/meminfo" in _open_files(shell.pid), 30)
+                level = _fds_and_threads(shell.pid)
     time.sleep(1)
     fds, threads = _fds_and_threads(shell.pid)
-    # A leak of one per crash would show as nineteen; a couple may come and go on their own.
+    # A leak of one per crash would show as nine; a couple may come and go on their own.
     assert fds <= level[0] + 3 and threads <= level[1] + 3, (level, (fds, threads))
-    assert shell.output.count("web content process terminated") == 20
+    output = shell.output
+    assert output.count("web content process terminated") == 10
+    waits = re.findall(r"soon after a reload; reloading in (\d+) ms", output)
+    assert waits == ["1000", "2000", "4000", "8000"] * 2, waits
 
 
 def test_the_panel_comes_back_by_itself_when_its_server_does(launch):
