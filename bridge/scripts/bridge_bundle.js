@@ -32,12 +32,16 @@
     return protocol + '://localhost/' + encodeURIComponent(filePath);
   }
 
-  // Callback ids are random unsigned 32-bit numbers; a collision with a live id is not looked
-  // for.
+  // Callback ids are random unsigned 32-bit numbers, drawn again while the number belongs to a
+  // live callback. Two requests with one id would be answered as one: with thousands in flight
+  // (each holds two ids) that happens now and then, and one of the two would never settle.
   var callbacks = new Map();
 
   function transformCallback(callback, once) {
-    var id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+    var id;
+    do {
+      id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+    } while (callbacks.has(id));
     callbacks.set(id, function (data) {
       if (once) callbacks.delete(id);
       return callback ? callback(data) : undefined;
