@@ -17,11 +17,12 @@ tools/lint.sh
 
 cmake --preset dev
 cmake --build --preset dev
-# The static checks of .clang-tidy over the core and the GTK layer; any finding fails.
+# The static checks of .clang-tidy over the core and the GTK layer; any finding fails. A file
+# takes it several seconds, so the files are checked a few at a time on every core.
 # (Its count of the warnings it suppressed in library headers, one line a file, is left out.)
-clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-  base/*.cpp config/*.cpp desktop/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp commands/*.cpp \
-  app/*.cpp desktop_gtk/*.cpp desktop_gtk/web_process/*.cpp \
+printf '%s\0' base/*.cpp config/*.cpp desktop/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp \
+  commands/*.cpp app/*.cpp desktop_gtk/*.cpp desktop_gtk/web_process/*.cpp |
+  xargs -0 -n 4 -P "$(nproc)" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
   2> >(grep -v ' warnings\? generated\.$' >&2)
 # The unit tests share nothing and run two at a time; the GTK layer and end-to-end tests one after
 # the other (the end-to-end tests' local servers use fixed ports).

@@ -54,7 +54,7 @@ def _wait_for_round(panel, shell, name):
     """The round's report, waited for as long as the page keeps settling invokes. A round that
     stalls, or a shell that ends, fails with what the page still waited for and the state of the
     shell's processes."""
-    settled, since = None, time.monotonic()
+    seen, since = None, time.monotonic()
     while True:
         try:
             return panel.wait_for_report(name, timeout=2)
@@ -63,14 +63,14 @@ def _wait_for_round(panel, shell, name):
         progress = panel.reports.get("progress")
         if progress is not None and progress.get("round") != name:
             progress = None
-        now_settled = progress["settled"] if progress else None
-        if now_settled != settled:
-            settled, since = now_settled, time.monotonic()
+        now = (progress["phase"], progress["settled"]) if progress else None
+        if now != seen:
+            seen, since = now, time.monotonic()
         stalled = time.monotonic() - since > STALL_SECONDS
         if stalled or shell.proc.poll() is not None:
             what = (f"the page's last progress: {progress}" if progress
                     else "the page reported no progress for this round")
-            pytest.fail(f"{name} did not end: nothing settled for {STALL_SECONDS} s; {what}\n"
+            pytest.fail(f"{name} did not end: no progress for {STALL_SECONDS} s; {what}\n"
                         f"{_processes(shell)}\nthe shell's output ends with:\n"
                         f"{shell.output[-3000:]}")
 
