@@ -246,13 +246,16 @@ TEST(BridgePage, CallbackRegistry) {
 TEST(BridgePage, ACallbackIdIsNeverOneThatIsLive) {
   auto js = bridge_page();
   // A random source that repeats itself: 7 is drawn while 7 is live, and again once it is free.
-  EXPECT_EQ(js->exec("var draws = [7, 7, 7, 8, 7];"
-                     "window.crypto.getRandomValues = function (a) { a[0] = draws.shift(); return a; };"
-                     "var seen = [];"
-                     "var first = internals.transformCallback(function (d) { seen.push(d); }, true);"
-                     "var second = internals.transformCallback(function (d) { seen.push(d); }, true);"
-                     "internals.runCallback(second, 'b'); internals.runCallback(first, 'a');"
-                     "var third = internals.transformCallback(function () {}, true);"),
+  EXPECT_EQ(js->exec(R"JS(
+    var draws = [7, 7, 7, 8, 7];
+    window.crypto.getRandomValues = function (a) { a[0] = draws.shift(); return a; };
+    var seen = [];
+    var first = internals.transformCallback(function (d) { seen.push(d); }, true);
+    var second = internals.transformCallback(function (d) { seen.push(d); }, true);
+    internals.runCallback(second, 'b');
+    internals.runCallback(first, 'a');
+    var third = internals.transformCallback(function () {}, true);
+  )JS"),
             "");
   EXPECT_EQ(js->run("[first, second, third, seen, warnings.length]"), R"([7,8,7,["b","a"],0])");
 }
