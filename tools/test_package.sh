@@ -14,6 +14,12 @@ package="$build/vantorel_1.0.0_amd64.deb"
 lintian --fail-on error --display-info "$package"
 
 # Installed, run and purged; then installed from a signed apt repository of the test's own and
-# upgraded to a next version, keeping the login.
-VANTOREL_PACKAGE="$package" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rs \
+# upgraded to a next version, keeping the login. The tests and what they start (the X server, the
+# session bus) have a home of their own, as every other test does: nothing lands in the user's.
+home="$PWD/$build/test-home"
+rm -rf "$home"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" \
+  VANTOREL_PACKAGE="$package" /usr/bin/python3 -m pytest -q -p no:cacheprovider -rs \
   tests/package/test_installed_package.py tests/package/test_package_upgrade.py

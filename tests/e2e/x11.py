@@ -31,8 +31,12 @@ def start_display(width=1920, height=1080):
 
 def start_window_manager(display):
     """Starts openbox on the display and waits until it manages the screen; returns it."""
+    # The manager keeps a log in the home's cache folder: the test's home, never the user's.
+    homes = {name: os.environ[name] for name in (
+        "HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")
+        if name in os.environ}
     manager = subprocess.Popen(["openbox", "--sm-disable"],
-                               env={"DISPLAY": display, "PATH": "/usr/bin:/bin"},
+                               env={"DISPLAY": display, "PATH": "/usr/bin:/bin", **homes},
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = {"DISPLAY": display}
     # The manager announces itself on the root window once it manages the screen.
