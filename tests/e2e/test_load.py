@@ -11,8 +11,8 @@ import pytest
 
 from conftest import LOAD_SHELL, children
 
-# A round fails once no invoke of it has settled for this long; a slow build on a busy machine
-# only makes a round take longer, never stall for this long.
+# A round fails once it has made no progress (no invoke settled, no next phase begun) for this
+# long; a slow build on a busy machine only makes a round take longer, never stall this long.
 STALL_SECONDS = 60
 
 
