@@ -260,6 +260,43 @@ function send() {{
 </script></body></html>"""
 
 
+# A page that reports its size, whether it is on show and the keys it was given, at load and after
+# every change, one report after the other so that the last to arrive is the newest. That the page
+# has a size, or is shown again, tells that the shell has taken in what the window system did to
+# its window: a test that acts on the window next acts on what the shell knows.
+VIEW_PAGE = report_page("view", """
+let reported = Promise.resolve();
+function report() {
+  reported = reported.then(() => {
+    r.size = [innerWidth, innerHeight];
+    r.visible = document.visibilityState === 'visible';
+    return send();
+  }).catch(() => {});
+}
+addEventListener('resize', report);
+document.addEventListener('visibilitychange', report);
+r.keys = [];
+addEventListener('keydown', (event) => {
+  r.keys.push(event.key);
+  report();
+}, true);
+report();
+""")
+
+
+def wait_for_view(panel, timeout=20, **expected):
+    """Waits until the view page's last report has these values (size=[w, h], visible=True,
+    keys=[...])."""
+    def matches(server):
+        report = server.reports.get("view") or {}
+        return all(report.get(key) == value for key, value in expected.items())
+    try:
+        panel.wait_for(matches, timeout)
+    except TimeoutError:
+        raise TimeoutError(f"the page did not report {expected}; its last report: "
+                           f"{panel.reports.get('view')}") from None
+
+
 def bridge_words():
     """The command bridge's words, as the shell defines them (bridge/vocabulary.hpp)."""
     source = Path(__file__).resolve().parents[2] / "bridge" / "vocabulary.hpp"

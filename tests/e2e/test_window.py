@@ -3,7 +3,8 @@ it resizes from, and the window buttons floating over the page's top left corner
 
 import pytest
 
-from conftest import FRAME, HTTP_SHELL, NAVY, report_page, save_artifact
+from conftest import (FRAME, HTTP_SHELL, NAVY, VIEW_PAGE, report_page, save_artifact,
+                      wait_for_view)
 import x11
 
 LOGIN_DELAY = 6.0  # seconds the panel takes to answer, so the window is seen before the page
@@ -39,31 +40,17 @@ def test_window_opens_centred_at_its_size_and_asks_for_the_panel_at_once(launch,
         assert shot.pixel(x, y) == NAVY
 
 
-# The page reports its size at load and after every change, one report after the other so that
-# the last to arrive is the newest.
-SIZE = report_page("size", """
-let reported = Promise.resolve();
-function report() {
-  reported = reported.then(() => { r.size = [innerWidth, innerHeight]; return send(); })
-                     .catch(() => {});
-}
-addEventListener('resize', report);
-report();
-""")
-
-
 def test_the_window_resizes_from_its_edges_and_stops_at_its_minimum(launch, panel):
-    panel.serve("/login", SIZE)
+    panel.serve("/login", VIEW_PAGE)
     shell = launch()
     window = shell.window()
     start = x11.geometry(shell.env, window)
     assert start == _framed(240, 90, 1440, 900)
 
     def page_has_size(geometry):
-        """Waits until the page is laid out at the size the window has: only then has the shell
-        taken in the window's new size, and a press on the new edge is one it knows of."""
-        size = [geometry.width - 2 * FRAME, geometry.height - 2 * FRAME]
-        panel.wait_for(lambda s: (s.reports.get("size") or {}).get("size") == size, timeout=20)
+        """Until the page is laid out at the window's new size, the shell may not have taken it
+        in, and a press on the new edge would fall outside the window it knows."""
+        wait_for_view(panel, size=[geometry.width - 2 * FRAME, geometry.height - 2 * FRAME])
 
     def drag_to(point, by, expected):
         x11.drag(shell.env, point, (point[0] + by[0], point[1] + by[1]))
