@@ -85,7 +85,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       kAppScheme,
       make_app_scheme_handler(context_.assets, window_origin(options.url),
                               [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
-      nullptr});
+      nullptr, page_lines_});
   options.scheme_handlers.push_back(endpoint_.ipc_scheme());
 
   // A page that listens for the close request aimed at this window holds the close back; the
