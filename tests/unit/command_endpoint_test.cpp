@@ -287,25 +287,35 @@ TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   });
   b.shell.desktop.then([&] { b.shell.desktop.click_close(1_window); });
   b.shell.desktop.then([&] {
-    // The page moves on: its listener goes, and the next close is not held.
+    // The page moves on and comes back from the back/forward cache, its listener with it: the
+    // close is held again, and the page hears it under the same id.
+    b.webview().hooks.on_document(kLocalPage, 9_document);
+    b.webview().hooks.on_document(kLocalPage, 7_document);
+    b.shell.desktop.click_close(1_window);
+  });
+  b.shell.desktop.then([&] {
+    // The page moves on: its listener is put aside, and the next close is not held.
     b.webview().hooks.on_document(kLocalPage, 9_document);
     b.shell.desktop.click_close(1_window);
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
 
   const auto calls = b.shell.desktop.calls_starting("evaluate_in_document");
-  ASSERT_GE(calls.size(), 4u);
+  ASSERT_GE(calls.size(), 5u);
   const std::string registration = listener_registration_script(
       kCloseRequestedEvent, 1, R"({"kind":"Window","label":"main"})", 42);
   EXPECT_EQ(calls[0], "evaluate_in_document 1 7 " + registration);
   EXPECT_THAT(calls[1], HasSubstr("runCallback(1, 1)"));  // the listener's id
   EXPECT_THAT(calls[2], HasSubstr("an event name may only hold"));
-  // The first close was held and the page heard it; the window went at the second.
-  EXPECT_EQ(calls[3],
-            "evaluate_in_document 1 7 " + event_delivery_script(kCloseRequestedEvent, "null", {1}));
+  // The first two closes were held and the page heard them; the window went at the third.
+  const std::string heard =
+      "evaluate_in_document 1 7 " + event_delivery_script(kCloseRequestedEvent, "null", {1});
+  EXPECT_EQ(calls[3], heard);
+  EXPECT_EQ(calls[4], heard);
   EXPECT_THAT(b.shell.events(),
               ElementsAre("ready", "window main close-requested", "window main close-requested",
-                          "window main destroyed", "exit-requested", "exit"));
+                          "window main close-requested", "window main destroyed", "exit-requested",
+                          "exit"));
 }
 
 }  // namespace
