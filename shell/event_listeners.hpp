@@ -56,7 +56,7 @@ struct EventDelivery {
 };
 
 // How many documents a web view left whose listeners wait for the document to be shown again:
-// more than an engine's back/forward cache keeps pages (a few), so a page it restores finds its
+// as many as an engine's back/forward cache keeps pages (a few), so a page it restores finds its
 // listeners, and few enough that pages left long ago hold nothing.
 inline constexpr std::size_t kDocumentsKeptAside = 4;
 
