@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/command_endpoint.hpp"
+#include "base/line_budget.hpp"
 #include "base/result.hpp"
 #include "bridge/judge.hpp"
 #include "desktop/desktop.hpp"
@@ -163,6 +164,8 @@ class Application final : public CommandContext {
   CommandRegistry registry_;
   ResourceTable resources_;
   WindowRegistry windows_;
+  // The one budget of every line a page can make the shell write, whichever way it comes in.
+  std::shared_ptr<LineBudget> page_lines_ = std::make_shared<LineBudget>(kPageLinesPerSecond);
   CommandEndpoint endpoint_;
   std::mutex menu_listeners_mutex_;
   std::vector<MenuListener> menu_listeners_;

@@ -85,7 +85,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       kAppScheme,
       make_app_scheme_handler(context_.assets, window_origin(options.url),
                               [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
-      nullptr});
+      nullptr, page_lines_});
   options.scheme_handlers.push_back(endpoint_.ipc_scheme());
 
   // A page that listens for the close request aimed at this window holds the close back; the
@@ -284,8 +284,10 @@ void Application::note_document(const std::string& webview_label, const std::str
                                 desktop::DocumentId document) {
   if (const auto webview = windows_.find_webview(webview_label))
     webview->show_document(WebviewDocument{url, document});
-  // The listeners of the documents before it went with them, and what they left uncollected.
-  events_.forget_webview(webview_label, document);
+  // The listeners of the documents before it wait in case the engine shows one again from its
+  // back/forward cache (this may be one of them, whose listeners come back); what those
+  // documents left uncollected goes.
+  events_.show_document(webview_label, document);
   channel_data_.forget_webview(webview_label, document);
 }
 

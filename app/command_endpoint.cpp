@@ -15,9 +15,11 @@ namespace vantorel {
 
 CommandEndpoint::CommandEndpoint(std::string invoke_key, Permissions permissions,
                                  OriginRules origin_rules, std::ostream& err,
-                                 CommandRegistry& registry, WindowRegistry& windows,
-                                 CommandContext& commands)
-    : judge_(std::move(invoke_key), std::move(permissions), std::move(origin_rules), err),
+                                 std::shared_ptr<LineBudget> page_lines, CommandRegistry& registry,
+                                 WindowRegistry& windows, CommandContext& commands)
+    : judge_(std::move(invoke_key), std::move(permissions), std::move(origin_rules), err,
+             page_lines),
+      page_lines_(std::move(page_lines)),
       registry_(registry),
       windows_(windows),
       commands_(commands) {}
@@ -30,7 +32,8 @@ desktop::SchemeEndpoint CommandEndpoint::ipc_scheme() {
       },
       [this](const std::string& label, const desktop::SchemeRequest& head) {
         return ipc_body_allowance(label, head);
-      }};
+      },
+      page_lines_};
 }
 
 // Only a page of the shell's own with the right key and a well-formed head has its body read,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,10 +22,11 @@ namespace vantorel {
 class CommandEndpoint {
  public:
   // Commands run with `commands` as their context; requests are matched to their web view's
-  // window and document through `windows`.
+  // window and document through `windows`. Every line a request can make the shell write takes
+  // its turn in `page_lines`.
   CommandEndpoint(std::string invoke_key, Permissions permissions, OriginRules origin_rules,
-                  std::ostream& err, CommandRegistry& registry, WindowRegistry& windows,
-                  CommandContext& commands);
+                  std::ostream& err, std::shared_ptr<LineBudget> page_lines,
+                  CommandRegistry& registry, WindowRegistry& windows, CommandContext& commands);
 
   const CommandJudge& judge() const { return judge_; }
 
@@ -47,6 +49,7 @@ class CommandEndpoint {
            CommandRequest request, Reply reply);
 
   CommandJudge judge_;
+  std::shared_ptr<LineBudget> page_lines_;
   CommandRegistry& registry_;
   WindowRegistry& windows_;
   CommandContext& commands_;

@@ -7,9 +7,17 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vantorel {
+
+// How many lines a second the shell writes at most of everything a page can make it write: a
+// request with a wrong invoke key, a scheme request dropped without an answer, a body that could
+// not be read. One budget holds them all, so a page that causes several kinds of line at once
+// gets no more lines than one that causes one kind.
+inline constexpr std::size_t kPageLinesPerSecond = 10;
 
 class LineBudget {
  public:
@@ -37,6 +45,20 @@ class LineBudget {
     }
     ++written_;
     return {true, std::exchange(held_back_, 0)};
+  }
+
+  // The line to write for `text` (without its end of line), or nullopt when the budget holds it
+  // back. A line written after some were held back says how many: whoever reads the log sees
+  // that lines are missing, and how many.
+  std::optional<std::string> line(std::string_view text) {
+    const Grant grant = take();
+    if (!grant.write)
+      return std::nullopt;
+    std::string out(text);
+    if (grant.held_back > 0)
+      out +=
+          " (" + std::to_string(grant.held_back) + " more lines were held back before this one.)";
+    return out;
   }
 
  private:

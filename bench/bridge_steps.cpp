@@ -1,7 +1,10 @@
 // The shell's own steps of a message-channel round trip, timed on their own: reading the
 // request a page posts with a payload of 1 MiB of bytes (the JSON text the page scripts send,
 // the bytes as an array of numbers), and building the script that hands the same bytes back.
-// Prints one line of JSON: the median of each step over the rounds, in milliseconds.
+// Also the scripts of everyday size that the shell writes as JavaScript expressions: the reply
+// with a 4 KiB object kept as the page's text, and an event that delivers the same object.
+// Prints one line of JSON: the median of each step over the rounds, in milliseconds (the
+// everyday scripts in microseconds each, over a batch).
 //
 //   vantorel-bench-bridge-steps [rounds]
 #include <algorithm>
@@ -9,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bridge/command_request.hpp"
+#include "bridge/page_scripts.hpp"
 #include "bridge/reply.hpp"
 #include "bridge/vocabulary.hpp"
 
@@ -34,6 +39,22 @@ std::string posted_message() {
   return text;
 }
 
+// An object of about 4 KiB such as a command answers with: records with snake_case names,
+// words, numbers and a nested list.
+std::string everyday_object() {
+  std::string text = "{";
+  for (int i = 0; text.size() < 4096; ++i) {
+    if (i != 0)
+      text += ',';
+    text += R"("item_)" + std::to_string(i) + R"(":{"display_name":"Panel entry )" +
+            std::to_string(i) + R"(","enabled":true,"weight":)" + std::to_string(i * 7) +
+            R"(,"tags":["alpha","beta_gamma"]})";
+  }
+  return text + "}";
+}
+
+constexpr int kBatch = 200;
+
 double milliseconds(Clock::duration elapsed) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
@@ -51,7 +72,13 @@ int main(int argc, char** argv) {
   const std::string text = posted_message();
   std::vector<double> parse;
   std::vector<double> reply;
+  std::vector<double> small_reply;
+  std::vector<double> event;
   std::size_t script_bytes = 0;
+  const vantorel::CommandOutcome everyday =
+      vantorel::command_success(vantorel::JsonText{everyday_object()});
+  const std::string& everyday_text = std::get<vantorel::JsonText>(everyday.value).text;
+  std::size_t written = 0;  // keeps the scripts from being optimised away
   for (int i = 0; i < rounds; ++i) {
     auto start = Clock::now();
     auto request = vantorel::parse_channel_message(text, "vantorel://localhost/bench.html");
@@ -66,9 +93,20 @@ int main(int argc, char** argv) {
     const std::string script = vantorel::channel_reply_script(request->callback, outcome);
     reply.push_back(milliseconds(Clock::now() - start));
     script_bytes = script.size();
+
+    start = Clock::now();
+    for (int n = 0; n < kBatch; ++n)
+      written += vantorel::channel_reply_script(7, everyday).size();
+    small_reply.push_back(milliseconds(Clock::now() - start) * 1000 / kBatch);
+    start = Clock::now();
+    for (int n = 0; n < kBatch; ++n)
+      written += vantorel::event_delivery_script("panel:changed", everyday_text, {1, 2}).size();
+    event.push_back(milliseconds(Clock::now() - start) * 1000 / kBatch);
   }
-  std::printf(R"({"message_bytes":%zu,"parse":%.3f,"reply":%.3f,"script_bytes":%zu})"
+  std::printf(R"({"message_bytes":%zu,"parse":%.3f,"reply":%.3f,"script_bytes":%zu,)"
+              R"("object_bytes":%zu,"small_reply_us":%.2f,"event_us":%.2f,"written":%zu})"
               "\n",
-              text.size(), median(parse), median(reply), script_bytes);
+              text.size(), median(parse), median(reply), script_bytes, everyday_text.size(),
+              median(small_reply), median(event), written);
   return 0;
 }

@@ -153,17 +153,7 @@ Result<std::uint32_t> id_header(const desktop::Headers& headers, std::string_vie
 }
 
 Result<json> parse_json(std::string_view text) {
-  // Most texts a page sends are read at once; the rest, errors among them, the general reader
-  // decides and explains.
-  if (auto value = read_json_fast(text, kMaxJsonDepth))
-    return std::move(*value);
-  if (json_nests_deeper_than(text, kMaxJsonDepth))
-    return fail("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-  try {
-    return json::parse(text);
-  } catch (const json::exception& error) {
-    return fail(error.what());
-  }
+  return read_json_text(text, kMaxJsonDepth);
 }
 
 std::string json_type(const json& value) {

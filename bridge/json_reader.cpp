@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "base/json_depth.hpp"
 #include "content/text_decoding.hpp"
 
 namespace vantorel {
@@ -298,6 +300,27 @@ class Reader {
 };
 
 }  // namespace
+
+Result<nlohmann::json> read_json_text(std::string_view text, std::size_t depth_limit) {
+  // Most texts a page sends are read at once; the rest, errors among them, the general reader
+  // decides and explains.
+  if (auto value = read_json_fast(text, depth_limit))
+    return std::move(*value);
+  if (json_nests_deeper_than(text, depth_limit))
+    return fail("JSON nests deeper than " + std::to_string(depth_limit) + " levels");
+  // The general reader takes a NUL between values for the end of its input, as for a C string,
+  // and reads "{}\0garbage" as "{}" (its only way to stop before the end: it refuses whatever
+  // else follows the value). No NUL may stand anywhere in JSON, so such a text is refused here.
+  if (const void* nul = std::memchr(text.data(), '\0', text.size()); nul != nullptr) {
+    const auto at = static_cast<const char*>(nul) - text.data();
+    return fail("JSON holds a NUL character at byte " + std::to_string(at));
+  }
+  try {
+    return json::parse(text);
+  } catch (const json::exception& error) {
+    return fail(error.what());
+  }
+}
 
 std::optional<nlohmann::json> read_json_fast(std::string_view text, std::size_t depth_limit) {
   return Reader(text, depth_limit).document();

@@ -44,21 +44,19 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
 }
 
 CommandJudge::CommandJudge(std::string invoke_key, Permissions permissions,
-                           OriginRules origin_rules, std::ostream& err, LineBudget::Clock clock)
+                           OriginRules origin_rules, std::ostream& err,
+                           std::shared_ptr<LineBudget> lines)
     : invoke_key_(std::move(invoke_key)),
       permissions_(std::move(permissions)),
       origin_rules_(std::move(origin_rules)),
       err_(&err),
-      wrong_key_lines_(kWrongKeyLinesPerSecond, std::move(clock)) {}
+      lines_(std::move(lines)) {}
 
 Verdict CommandJudge::judge(const Sender& sender, const CommandRequest& request) {
   if (!equal_in_constant_time(request.invoke_key, invoke_key_)) {
-    if (const auto grant = wrong_key_lines_.take(); grant.write) {
-      *err_ << "A command request carried a wrong invoke key; it was not answered.";
-      if (grant.held_back > 0)
-        *err_ << " (" << grant.held_back << " more such requests were not reported.)";
-      *err_ << '\n';
-    }
+    if (auto line =
+            lines_->line("A command request carried a wrong invoke key; it was not answered."))
+      *err_ << *line << '\n';
     return Unanswered{};
   }
 

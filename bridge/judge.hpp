@@ -3,8 +3,7 @@
 // it decides is a value the caller acts on.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -47,17 +46,13 @@ struct Unanswered {};
 
 using Verdict = std::variant<Admitted, Refused, Unanswered>;
 
-// How many lines about wrong invoke keys the shell writes a second at most: a page may send
-// requests with any key as fast as it likes.
-inline constexpr std::size_t kWrongKeyLinesPerSecond = 10;
-
 class CommandJudge {
  public:
-  // `err` receives one line for a request with a wrong invoke key, which shows neither key, at
-  // most kWrongKeyLinesPerSecond a second by `clock` (the next line written says how many were
-  // held back).
+  // `err` receives one line for a request with a wrong invoke key, which shows neither key, when
+  // `lines` lets it through: a page may send requests with any key as fast as it likes, so the
+  // line takes its turn in the budget of every line pages can cause.
   CommandJudge(std::string invoke_key, Permissions permissions, OriginRules origin_rules,
-               std::ostream& err, LineBudget::Clock clock = std::chrono::steady_clock::now);
+               std::ostream& err, std::shared_ptr<LineBudget> lines);
 
   const std::string& invoke_key() const { return invoke_key_; }
   const Permissions& permissions() const { return permissions_; }
@@ -73,7 +68,7 @@ class CommandJudge {
   Permissions permissions_;
   OriginRules origin_rules_;
   std::ostream* err_;
-  LineBudget wrong_key_lines_;
+  std::shared_ptr<LineBudget> lines_;
 };
 
 // Whether two texts are equal, in a time that does not depend on where they first differ.

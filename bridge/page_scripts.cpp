@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/json_depth.hpp"
 #include "base/log.hpp"
 #include "bridge/js_literal.hpp"
+#include "bridge/json_expression.hpp"
+#include "bridge/json_reader.hpp"
 #include "bridge/script_sources.hpp"
 #include "bridge/vocabulary.hpp"
 #include "content/schemes.hpp"
@@ -80,15 +83,18 @@ std::string render(std::string_view script, const Values& values = {}) {
   return out;
 }
 
-// JSON text as a JavaScript literal: parsed and written again in ASCII, so the value is one
-// literal whatever the text held. Text that does not parse becomes null.
+// JSON text as a JavaScript literal: read and written again in ASCII, so the value is one
+// literal whatever the text held, and then as the expression whose value JSON.parse would give.
+// Text that does not read becomes null.
 std::string json_literal(std::string_view json_text) {
-  const nlohmann::json value = nlohmann::json::parse(json_text, nullptr, false);
-  if (value.is_discarded()) {
+  const auto value = read_json_text(json_text, kMaxJsonDepth);
+  if (!value) {
     log::warn("a page script was given text that is no JSON; it delivers null instead");
     return "null";
   }
-  return value.dump(-1, ' ', true);
+  std::string literal;
+  append_json_expression(literal, value->dump(-1, ' ', true));
+  return literal;
 }
 
 std::string bytes_literal(std::string_view bytes) {

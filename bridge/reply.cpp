@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bridge/js_literal.hpp"
+#include "bridge/json_expression.hpp"
 #include "bridge/vocabulary.hpp"
 
 namespace vantorel {
@@ -21,22 +22,6 @@ desktop::SchemeResponse with_cors(desktop::SchemeResponse response) {
   response.headers.emplace_back("Access-Control-Expose-Headers",
                                 std::string(vocabulary::kResponseStatusHeader));
   return response;
-}
-
-// A JSON text as a JavaScript expression, appended to `out`. JSON is JavaScript, apart from the
-// line and paragraph separators that older engines end a string at; they can only stand inside
-// strings, where their escapes mean the same.
-void append_json_expression(std::string& out, std::string_view text) {
-  std::size_t run = 0;
-  for (std::size_t at = text.find('\xE2'); at != std::string_view::npos;
-       at = text.find('\xE2', at + 1)) {
-    if (text.compare(at, 3, "\xE2\x80\xA8") == 0 || text.compare(at, 3, "\xE2\x80\xA9") == 0) {
-      out.append(text, run, at - run);
-      out += text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      run = at + 3;
-    }
-  }
-  out.append(text, run, text.size() - run);
 }
 
 // Raw bytes as the JSON array of their values, written straight from a table of the numbers.

@@ -202,6 +202,10 @@ Result<WindowSettings> read_window_settings(std::string_view json_text) {
   if (json_nests_deeper_than(json_text, kMaxJsonDepth))
     return settings_error("malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
                           " levels");
+  // The general reader takes a NUL for the end of its input and reads "{}\0…" as "{}"; no NUL
+  // may stand anywhere in JSON, so such a text is malformed.
+  if (const std::size_t nul = json_text.find('\0'); nul != std::string_view::npos)
+    return settings_error("malformed JSON: a NUL character at byte " + std::to_string(nul));
   json object;
   try {
     object = json::parse(json_text);

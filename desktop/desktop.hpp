@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/line_budget.hpp"
 #include "base/result.hpp"
 #include "config/rgba_image.hpp"
 #include "config/window_settings.hpp"
@@ -74,11 +76,16 @@ using BodyAllowance =
     std::function<std::size_t(const std::string& webview_label, const SchemeRequest& head)>;
 
 // One scheme of a web view: its word, its handler, and what it lets a body cost. Without an
-// allowance no body is ever read.
+// allowance no body is ever read. `lines` is the budget of the lines its requests can make the
+// desktop write (a request dropped without an answer, a body that could not be read): pages
+// send requests as fast as they like, so the shell's endpoints share the one budget of every
+// line pages can cause (without one, the desktop core holds the lines to a budget of its own).
+// It is shared, not borrowed, because a request's responder may outlive the core.
 struct SchemeEndpoint {
   std::string scheme;
   SchemeHandler handler;
   BodyAllowance body_allowance;
+  std::shared_ptr<LineBudget> lines;
 };
 
 // One document a web view showed: scripts for it run only while it is on show. Numbers are

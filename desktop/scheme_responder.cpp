@@ -14,10 +14,12 @@ namespace {
 // first answer takes it, and finishes it without an answer when it goes unanswered.
 class Pending {
  public:
-  explicit Pending(FinishRequest finish) : finish_(std::move(finish)) {}
+  Pending(FinishRequest finish, std::shared_ptr<LineBudget> lines)
+      : finish_(std::move(finish)), lines_(request_line_budget(std::move(lines))) {}
   ~Pending() {
     if (finish_) {
-      log::warn("a scheme request was dropped without an answer");
+      if (auto line = lines_->line("a scheme request was dropped without an answer"))
+        log::warn(*line);
       guarded("ending an unanswered scheme request", [&] { finish_(std::nullopt); });
     }
   }
@@ -40,6 +42,7 @@ class Pending {
  private:
   std::mutex mutex_;
   FinishRequest finish_;
+  std::shared_ptr<LineBudget> lines_;
 };
 
 Responder responder_of(std::shared_ptr<Pending> pending) {
@@ -51,8 +54,16 @@ Responder responder_of(std::shared_ptr<Pending> pending) {
 
 }  // namespace
 
-Responder make_responder(FinishRequest finish) {
-  return responder_of(std::make_shared<Pending>(std::move(finish)));
+std::shared_ptr<LineBudget> request_line_budget(std::shared_ptr<LineBudget> lines) {
+  if (lines)
+    return lines;
+  // Held to the same rate, so that no endpoint is a way round it.
+  static const auto shared = std::make_shared<LineBudget>(kPageLinesPerSecond);
+  return shared;
+}
+
+Responder make_responder(FinishRequest finish, std::shared_ptr<LineBudget> lines) {
+  return responder_of(std::make_shared<Pending>(std::move(finish), std::move(lines)));
 }
 
 SchemeResponse handler_failure_response() {
@@ -62,8 +73,9 @@ SchemeResponse handler_failure_response() {
 }
 
 void deliver_scheme_request(const SchemeHandler& handler, const std::string& label,
-                            SchemeRequest request, FinishRequest finish) {
-  auto pending = std::make_shared<Pending>(std::move(finish));
+                            SchemeRequest request, FinishRequest finish,
+                            std::shared_ptr<LineBudget> lines) {
+  auto pending = std::make_shared<Pending>(std::move(finish), std::move(lines));
   if (!guarded("a scheme handler",
                [&] { handler(label, std::move(request), responder_of(pending)); })) {
     // Nothing is given when the handler had answered before it threw.

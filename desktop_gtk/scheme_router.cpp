@@ -101,6 +101,7 @@ desktop::Headers request_headers(WebKitURISchemeRequest* request) {
 struct Delivery {
   desktop::SchemeHandler handler;
   std::string label;
+  std::shared_ptr<LineBudget> lines;  // the endpoint's budget of lines pages can cause
   desktop::SchemeRequest request;
   GObjectPtr<WebKitURISchemeRequest> webkit_request;
   // While the body is read: its stream, the most it may hold, and how much of `request.body`
@@ -112,7 +113,7 @@ struct Delivery {
 
 void deliver(Delivery& delivery) {
   desktop::deliver_scheme_request(delivery.handler, delivery.label, std::move(delivery.request),
-                                  finish_of(std::move(delivery.webkit_request)));
+                                  finish_of(std::move(delivery.webkit_request)), delivery.lines);
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
@@ -161,8 +162,11 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcep
     const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
     GErrorPtr error(raw_error);
     if (read < 0) {
-      log::warn(std::string("reading a scheme request's body failed: ") +
-                (error ? error->message : "no reason given"));
+      // The page chose the body; what becomes of reading it is a line in the budget of pages.
+      const std::string text = std::string("reading a scheme request's body failed: ") +
+                               (error ? error->message : "no reason given");
+      if (auto line = delivery->lines->line(text))
+        log::warn(*line);
       deliver_body(std::move(delivery), desktop::BodyState::Unreadable);
     } else if (read == 0) {
       deliver_body(std::move(delivery), desktop::BodyState::Complete);
@@ -191,6 +195,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
           return;
         }
         delivery->handler = endpoint->handler;
+        delivery->lines = desktop::request_line_budget(endpoint->lines);
         delivery->label = routes->label();
         const char* method = webkit_uri_scheme_request_get_http_method(request);
         delivery->request.method = method != nullptr ? method : "GET";

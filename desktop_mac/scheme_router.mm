@@ -123,7 +123,8 @@ using namespace vantorel;
   _open[(__bridge const void*)urlSchemeTask] = task;
   desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _label, _endpoint);
   auto handler = _endpoint.handler;
-  desktop::deliver_scheme_request(handler, _label, std::move(request), mac::finish_of(task));
+  desktop::deliver_scheme_request(handler, _label, std::move(request), mac::finish_of(task),
+                                  _endpoint.lines);
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {

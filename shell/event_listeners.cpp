@@ -78,12 +78,54 @@ bool EventListeners::remove(std::string_view event, std::uint32_t id,
          }) > 0;
 }
 
-void EventListeners::forget_webview(std::string_view webview_label,
-                                    std::optional<desktop::DocumentId> except) {
+void EventListeners::show_document(std::string_view webview_label, desktop::DocumentId document) {
   std::lock_guard lock(mutex_);
-  std::erase_if(listeners_, [&](const PageListener& l) {
-    return l.webview_label == webview_label && l.document != except;
+  ++shows_;
+  const auto of_webview = [&](const PageListener& l) { return l.webview_label == webview_label; };
+  // The listeners of the documents left now wait; those of the document shown again come back.
+  std::vector<PageListener> shown;
+  for (PageListener& l : listeners_) {
+    if (of_webview(l) && l.document != document)
+      aside_.push_back({std::move(l), shows_});
+    else
+      shown.push_back(std::move(l));
+  }
+  std::vector<Aside> waiting;
+  for (Aside& a : aside_) {
+    if (of_webview(a.listener) && a.listener.document == document)
+      shown.push_back(std::move(a.listener));
+    else
+      waiting.push_back(std::move(a));
+  }
+  listeners_ = std::move(shown);
+  aside_ = std::move(waiting);
+
+  // Of the web view's documents that wait, those left longest ago go. All listeners of one
+  // document were left at once.
+  std::vector<std::pair<std::uint64_t, desktop::DocumentId>> documents;
+  for (const Aside& a : aside_) {
+    const std::pair<std::uint64_t, desktop::DocumentId> entry{a.left, a.listener.document};
+    if (of_webview(a.listener) &&
+        std::find(documents.begin(), documents.end(), entry) == documents.end())
+      documents.push_back(entry);
+  }
+  if (documents.size() <= kDocumentsKeptAside)
+    return;
+  std::sort(documents.begin(), documents.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  documents.resize(kDocumentsKeptAside);
+  std::erase_if(aside_, [&](const Aside& a) {
+    return of_webview(a.listener) &&
+           std::none_of(documents.begin(), documents.end(),
+                        [&](const auto& kept) { return kept.second == a.listener.document; });
   });
+}
+
+void EventListeners::forget_webview(std::string_view webview_label) {
+  std::lock_guard lock(mutex_);
+  const auto of_webview = [&](const PageListener& l) { return l.webview_label == webview_label; };
+  std::erase_if(listeners_, of_webview);
+  std::erase_if(aside_, [&](const Aside& a) { return of_webview(a.listener); });
 }
 
 std::vector<EventDelivery> EventListeners::deliveries(std::string_view event,

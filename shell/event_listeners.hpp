@@ -4,6 +4,7 @@
 // the page's own dispatch function calls their handlers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,11 @@ struct EventDelivery {
   std::vector<std::uint32_t> listener_ids;
 };
 
+// How many documents a web view left whose listeners wait for the document to be shown again:
+// as many as an engine's back/forward cache keeps pages (a few), so a page it restores finds its
+// listeners, and few enough that pages left long ago hold nothing.
+inline constexpr std::size_t kDocumentsKeptAside = 4;
+
 class EventListeners {
  public:
   // Registers the listener and returns its id (unique for the run).
@@ -62,10 +68,15 @@ class EventListeners {
   // Removes the document's listener with that id for that event; false when there is none.
   bool remove(std::string_view event, std::uint32_t id, std::string_view webview_label,
               desktop::DocumentId document);
-  // A web view moved on to another document (or went): the listeners of its other documents
-  // (of all of them, without `except`) go.
-  void forget_webview(std::string_view webview_label,
-                      std::optional<desktop::DocumentId> except = std::nullopt);
+  // The web view shows this document, a new one or one it showed before. The listeners of its
+  // other documents are put aside: the engine's back/forward cache keeps a page that was left,
+  // with its window and the listeners the page registered, and may show it again, whose
+  // listeners then come back (and hear emissions again, under the ids the page knows them by).
+  // Listeners put aside hear nothing and hold no close. Those of the documents left longest ago
+  // go once more than kDocumentsKeptAside documents of the web view wait.
+  void show_document(std::string_view webview_label, desktop::DocumentId document);
+  // The web view went: all its listeners go.
+  void forget_webview(std::string_view webview_label);
 
   // The documents with listeners for the event that the emission reaches: an emission to no
   // target reaches every listener; one to a target reaches the listeners that aim at every
@@ -81,6 +92,14 @@ class EventListeners {
  private:
   mutable std::mutex mutex_;
   std::vector<PageListener> listeners_;
+  // The listeners of documents their web view no longer shows, each with the number of the
+  // show_document that left its document (a later one left it more recently).
+  struct Aside {
+    PageListener listener;
+    std::uint64_t left = 0;
+  };
+  std::vector<Aside> aside_;
+  std::uint64_t shows_ = 0;
   std::uint32_t next_id_ = 1;
 };
 

@@ -34,6 +34,8 @@ WEBDRIVER_PORT = 27634  # WebKitWebDriver of test_webdriver.py
 LOAD_SHELL = "vantorel-e2e-load"  # vantorel://localhost/scheme.html with tests/fixtures/load
 # vantorel://localhost/commands.html with tests/fixtures/commands
 COMMANDS_SHELL = "vantorel-e2e-commands"
+# vantorel://localhost/listening.html with tests/fixtures/restore
+RESTORE_SHELL = "vantorel-e2e-restore"
 # http://127.0.0.1:27631/own-panel, named "Harbour Panel", 1000 x 700, with the inspector on
 OWN_PANEL_SHELL = "vantorel-e2e-own-panel"
 ARTIFACTS = Path(os.environ.get("VANTOREL_E2E_ARTIFACTS", tempfile.gettempdir())) / "vantorel-e2e"

@@ -5,7 +5,7 @@ bridge (wrong keys, odd requests, frames, a redirect into the shell's scheme) ge
 import json
 import time
 
-from conftest import BRIDGE_SHELL, bridge_words, report_page, table_identifiers
+from conftest import BRIDGE_SHELL, RESTORE_SHELL, bridge_words, report_page, table_identifiers
 
 W = bridge_words()
 INTERNALS = json.dumps(W["kInternals"])
@@ -108,3 +108,15 @@ def test_a_remote_page_that_redirects_into_the_shells_scheme_stays_remote(launch
     assert judged, "the page sent nothing"
     strays = [line for line in judged if not line.endswith("from http://127.0.0.1:27631/login")]
     assert not strays, strays[:3]
+
+
+def test_a_page_back_from_the_back_forward_cache_still_hears_the_events_it_listens_for(
+        launch, panel):
+    # The shell's own page listens, goes to another page and comes back from the cache, which
+    # kept its window with the listener the page registered: the shell hears it again too.
+    launch(RESTORE_SHELL)
+    listening = panel.wait_for_report("listening", timeout=60)
+    assert listening["heard"] == {"n": 1}
+    assert panel.wait_for_report("away", timeout=30)["callbacks"] == 0
+    restored = panel.wait_for_report("restored", timeout=30)
+    assert restored["heard"] == {"n": 2}, restored

@@ -4,6 +4,7 @@ comes back from the back/forward cache, and guessed channel data ids. Each page 
 where one is due, and the shell is still running afterwards."""
 
 import json
+import math
 import re
 from pathlib import Path
 
@@ -229,3 +230,53 @@ def test_guessed_channel_data_ids_find_nothing(launch, panel):
     report = panel.wait_for_report("guess", timeout=60)
     assert report["answers"] == [["rejected", "no channel data is kept under that id"]] * 11
     assert ui_process_alive(shell)
+
+
+def test_a_thousand_wrong_keys_write_no_more_lines_than_the_budget(launch, panel):
+    # Each wrong-key request over the scheme costs the shell two lines, the judge's and the
+    # dropped request's warning; both take their turn in the one budget of every line a page
+    # can cause (ten a second). After a pause, one more request's line says how many were held
+    # back, so every line the flood caused is written or counted.
+    budget = 10
+    requests = 1000
+    panel.serve("/login", report_page("flood", f"""
+      {BORROW_HEADERS}
+      (async () => {{
+        const headers = await borrowHeaders();
+        headers[{json.dumps(W["kInvokeKeyHeader"])}] = '0000000000000000000z';
+        const url = 'ipc://localhost/' + encodeURIComponent({json.dumps(TITLE)});
+        const post = () => answerOf(fetch(url, {{method: 'POST', headers, body: '{{}}'}}));
+        await fetch('/report', {{method: 'POST', body: JSON.stringify({{name: 'flooding'}})}});
+        await new Promise(resolve => setTimeout(resolve, 1000));
+        const started = performance.now();
+        const answers = await Promise.all(Array.from({{length: {requests}}}, post));
+        r.seconds = (performance.now() - started) / 1000;
+        r.failed = answers.filter(a => a[0] === 'failed').length;
+        await new Promise(resolve => setTimeout(resolve, 1500));
+        r.last = await post();
+        send();
+      }})();"""))
+    # Without the developer's debug records, the output holds what the shell writes on its own.
+    shell = launch(G_MESSAGES_DEBUG="")
+    panel.wait_for_report("flooding", timeout=60)
+    before = len(shell.output.splitlines())
+    report = panel.wait_for_report("flood", timeout=120)
+    assert ui_process_alive(shell), shell.output[-3000:]
+    assert report["failed"] == requests, "a wrong key gets no answer"
+    assert report["last"][0] == "failed"
+    # (GLib puts an empty line before each warning.)
+    lines = [line for line in shell.output.splitlines()[before:] if line]
+    judged = "A command request carried a wrong invoke key; it was not answered."
+    dropped = "a scheme request was dropped without an answer"
+    # Nothing else was written meanwhile; the last request's two lines end the output.
+    assert all(judged in line or dropped in line for line in lines), "\n".join(lines[:30])
+    flood, last = lines[:-2], lines[-2:]
+    allowed = budget * (math.ceil(report["seconds"]) + 1)
+    print(f"{requests} wrong keys in {report['seconds']:.2f} s: {len(flood)} lines "
+          f"(at most {allowed})")
+    assert len(flood) <= allowed, "\n".join(lines[:30])
+    # The line after the pause counts what the flood's lines left out: none go unaccounted for.
+    held = re.search(r"\((\d+) more lines were held back before this one\.\)$", last[0])
+    assert held and judged in last[0], last
+    assert len(flood) + int(held.group(1)) == 2 * requests, (len(flood), held.group(1))
+    assert dropped in last[1] and "held back" not in last[1], last

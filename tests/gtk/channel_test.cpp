@@ -59,7 +59,7 @@ struct Channel {
             body = "<!doctype html><p>frame</p>";
           respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, body});
         },
-        nullptr});
+        nullptr, nullptr});
     auto made = Webview::create(std::move(options), contexts, [](const auto&) {});
     EXPECT_TRUE(made.ok()) << made.error().message;
     if (made.ok()) {

@@ -104,7 +104,7 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
           ++scheme_requests;
           respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>late</p>"});
         },
-        nullptr});
+        nullptr, nullptr});
     ASSERT_TRUE(desktop.create_webview(*id, std::move(options)).ok());
     desktop.post_to_main_after(std::chrono::milliseconds(100), [&] { late_job_ran = true; });
     desktop.quit(0);
@@ -193,7 +193,7 @@ TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
               "<!doctype html><script>"
               "navigator.geolocation.getCurrentPosition(() => {}, () => {})</script>"});
         },
-        nullptr});
+        nullptr, nullptr});
     ASSERT_TRUE(open_window(desktop, "dialogs", std::move(options)).ok());
     // Quit once the prompt is open, or after a generous while (a guard against a hang).
     check = [&] {

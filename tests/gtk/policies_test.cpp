@@ -39,7 +39,7 @@ desktop::WebviewOptions chooser_page(bool& loaded) {
       [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
       },
-      nullptr});
+      nullptr, nullptr});
   return options;
 }
 
@@ -131,7 +131,7 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
       [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>dialogs</p>"});
       },
-      nullptr});
+      nullptr, nullptr});
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   EXPECT_TRUE(webview.ok()) << webview.error().message;
   if (!webview.ok())

@@ -103,7 +103,8 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
         EXPECT_TRUE(head.body.empty());
         heads_seen.push_back(head.method);
         return kAllowance;
-      }});
+      },
+      nullptr});
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-quiet",
       [&](const std::string&, desktop::SchemeRequest request, desktop::Responder respond) {
@@ -111,7 +112,7 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
         respond(text_response(state_name(request.body_state) + " " +
                               std::to_string(request.body.size())));
       },
-      nullptr});
+      nullptr, nullptr});
 
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;

@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "bridge/page_scripts.hpp"
 #include "bridge/vocabulary.hpp"
 #include "commands/builtin_groups.hpp"
 #include "content/schemes.hpp"
+#include "desktop/scheme_responder.hpp"
 #include "shell/channels.hpp"
 #include "shell/event_listeners.hpp"
+#include "tests/unit/log_capture.hpp"
 #include "tests/unit/shell_fixture.hpp"
 
 namespace vantorel::testing {
@@ -137,6 +141,42 @@ TEST(IpcScheme, MethodsOriginsAndKeysGetTheirAnswers) {
   EXPECT_THAT(b.shell.err.str(), Not(HasSubstr("0000000000000000000z")));
 }
 
+// A page may send wrong keys as fast as it likes, and over the scheme each costs two lines: the
+// judge's and the dropped responder's warning. Both take their turn in one budget, so 1,000 such
+// requests write no more lines than the budget gives for the time they took.
+TEST(IpcScheme, WrongKeysAndTheirDroppedRequestsShareOneLineBudget) {
+  Bridge b;
+  LogCapture log;
+  std::size_t finished = 0;
+  std::chrono::steady_clock::duration took{};
+  b.shell.desktop.then([&] {
+    const desktop::SchemeEndpoint& ipc = b.webview().scheme_handlers[1];
+    ASSERT_TRUE(ipc.lines);
+    EXPECT_EQ(ipc.lines, b.webview().scheme_handlers[0].lines) << "one budget for both schemes";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+      desktop::deliver_scheme_request(
+          ipc.handler, "main",
+          b.post("plugin%3Aevent%7Cemit", kRemotePage, "0000000000000000000z", R"({"event":"x"})"),
+          [&](std::optional<desktop::SchemeResponse> answer) { finished += answer ? 0 : 1; },
+          ipc.lines);
+    }
+    took = std::chrono::steady_clock::now() - start;
+    b.shell.desktop.terminate();
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+  EXPECT_EQ(finished, 1000u) << "every request is ended, without an answer";
+  const std::string err = b.shell.err.str();
+  const auto judged = static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n'));
+  const std::size_t dropped = log.messages(log::Level::Warn).size();
+  const auto seconds =
+      static_cast<std::size_t>(std::chrono::ceil<std::chrono::seconds>(took).count());
+  EXPECT_GE(judged, 1u);
+  EXPECT_GE(dropped, 1u);
+  EXPECT_LE(judged + dropped, kPageLinesPerSecond * (seconds + 1))
+      << judged << " wrong-key lines and " << dropped << " drop warnings in " << seconds << " s";
+}
+
 // A body is read only for a request that can be admitted: a well-formed POST of the shell's own
 // page with the right key, and then up to the limit. Anything else is answered from its head.
 TEST(IpcScheme, ABodyIsWeighedFromTheHeadBeforeItIsRead) {
@@ -247,25 +287,35 @@ TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   });
   b.shell.desktop.then([&] { b.shell.desktop.click_close(1_window); });
   b.shell.desktop.then([&] {
-    // The page moves on: its listener goes, and the next close is not held.
+    // The page moves on and comes back from the back/forward cache, its listener with it: the
+    // close is held again, and the page hears it under the same id.
+    b.webview().hooks.on_document(kLocalPage, 9_document);
+    b.webview().hooks.on_document(kLocalPage, 7_document);
+    b.shell.desktop.click_close(1_window);
+  });
+  b.shell.desktop.then([&] {
+    // The page moves on: its listener is put aside, and the next close is not held.
     b.webview().hooks.on_document(kLocalPage, 9_document);
     b.shell.desktop.click_close(1_window);
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
 
   const auto calls = b.shell.desktop.calls_starting("evaluate_in_document");
-  ASSERT_GE(calls.size(), 4u);
+  ASSERT_GE(calls.size(), 5u);
   const std::string registration = listener_registration_script(
       kCloseRequestedEvent, 1, R"({"kind":"Window","label":"main"})", 42);
   EXPECT_EQ(calls[0], "evaluate_in_document 1 7 " + registration);
   EXPECT_THAT(calls[1], HasSubstr("runCallback(1, 1)"));  // the listener's id
   EXPECT_THAT(calls[2], HasSubstr("an event name may only hold"));
-  // The first close was held and the page heard it; the window went at the second.
-  EXPECT_EQ(calls[3],
-            "evaluate_in_document 1 7 " + event_delivery_script(kCloseRequestedEvent, "null", {1}));
+  // The first two closes were held and the page heard them; the window went at the third.
+  const std::string heard =
+      "evaluate_in_document 1 7 " + event_delivery_script(kCloseRequestedEvent, "null", {1});
+  EXPECT_EQ(calls[3], heard);
+  EXPECT_EQ(calls[4], heard);
   EXPECT_THAT(b.shell.events(),
               ElementsAre("ready", "window main close-requested", "window main close-requested",
-                          "window main destroyed", "exit-requested", "exit"));
+                          "window main close-requested", "window main destroyed", "exit-requested",
+                          "exit"));
 }
 
 }  // namespace

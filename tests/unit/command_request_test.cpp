@@ -137,11 +137,25 @@ TEST(ParseSchemeRequest, ReportsTheFirstFailedCheckWithItsText) {
   }
 }
 
+// A body is well-formed JSON to its last byte or it is refused: the general reader stops at a NUL,
+// which must not make what stands before it pass for the whole body.
 TEST(ParseSchemeRequest, AJsonBodyThatDoesNotParseFailsWithTheReadersMessage) {
-  const auto parsed = parse_scheme_request(changed({body("{\"a\":")}));
-  ASSERT_FALSE(parsed.ok());
-  EXPECT_TRUE(parsed.error().message.starts_with("[json.exception.parse_error"))
-      << parsed.error().message;
+  using namespace std::string_literals;
+  struct Case {
+    std::string body;
+    std::string error;  // the start of the failure text
+  };
+  const Case cases[] = {
+      {"{\"a\":", "[json.exception.parse_error"},
+      {"{\"a\":1}\0{garbage"s, "JSON holds a NUL character at byte 7"},
+      {"{\"a\":\"\\u00e9\"}\0"s, "JSON holds a NUL character at byte 14"},
+      {"{\"a\":1} {\"b\":2}", "[json.exception.parse_error"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_scheme_request(changed({body(c.body)}));
+    ASSERT_FALSE(parsed.ok()) << c.body;
+    EXPECT_TRUE(parsed.error().message.starts_with(c.error)) << parsed.error().message;
+  }
 }
 
 TEST(ParseSchemeRequest, ReadsTheBodyByItsContentType) {
@@ -290,6 +304,7 @@ TEST(ParseChannelMessage, RefusesMalformedMessagesNamingWhatIsWrong) {
   const Case cases[] = {
       {"{\"cmd\":", "[json.exception.parse_error"},
       {"", "[json.exception.parse_error"},
+      {valid_message().dump() + std::string("\0{", 2), "NUL character"},
       {"[1,2]", "JSON object"},
       {without("cmd"), "cmd"},
       {with("cmd", 5), "cmd"},

@@ -83,11 +83,65 @@ TEST(EventListeners, ListenersGoWithTheirDocumentAndOnlyTheirOwnerRemovesThem) {
   EXPECT_FALSE(listeners.remove("tick", first, "main", 100_document));
 
   listeners.add("tick", {Kind::Any, ""}, 4, "main", 100_document);
-  listeners.forget_webview("main", 200_document);  // the view now shows document 200
+  listeners.show_document("main", 200_document);  // the view now shows document 200
   auto deliveries = listeners.deliveries("tick", std::nullopt);
   ASSERT_EQ(deliveries.size(), 2u);
   EXPECT_EQ(deliveries[0].document, 200_document);
   EXPECT_EQ(deliveries[1].webview_label, "side");
+}
+
+// A page the engine's back/forward cache shows again kept its window and the listeners it
+// registered: the shell hears them again, under the same ids, and they hold the close again.
+// While their document is not on show they hear nothing and hold nothing. Only the documents
+// left latest keep theirs; a web view that goes takes all of its own.
+TEST(EventListeners, ADocumentShownAgainHasItsListenersBack) {
+  EventListeners listeners;
+  const EventTarget window{Kind::Window, "main"};
+  const std::string close(kCloseRequestedEvent);
+  const auto first = listeners.add(close, window, 1, "main", 1_document);
+  const auto side = listeners.add("tick", {Kind::Any, ""}, 9, "side", 9_document);
+  const auto heard = [&] {
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> out;
+    for (const auto& delivery : listeners.deliveries(close, std::nullopt))
+      out.emplace_back(delivery.document.value, delivery.listener_ids);
+    return out;
+  };
+  using Heard = std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>>;
+
+  listeners.show_document("main", 2_document);
+  EXPECT_EQ(heard(), Heard{});
+  EXPECT_FALSE(listeners.holds_close("main"));
+  const auto second = listeners.add(close, window, 2, "main", 2_document);
+  listeners.show_document("main", 1_document);  // back: document 1 comes from the cache
+  EXPECT_EQ(heard(), (Heard{{1, {first}}}));
+  EXPECT_TRUE(listeners.holds_close("main"));
+  EXPECT_FALSE(listeners.remove(close, second, "main", 2_document)) << "not on show";
+  listeners.show_document("main", 2_document);  // forward again
+  EXPECT_EQ(heard(), (Heard{{2, {second}}}));
+
+  // Documents 3 to 6 are shown after 1 and 2, each registering a listener: of those left, only
+  // the latest kDocumentsKeptAside keep their listeners, so 1 and 2 have none when shown again.
+  for (std::uint64_t n = 3; n <= 2 + kDocumentsKeptAside; ++n) {
+    listeners.show_document("main", desktop::DocumentId{n});
+    listeners.add(close, window, 10, "main", desktop::DocumentId{n});
+  }
+  listeners.show_document("main", 100_document);
+  listeners.show_document("main", 2_document);
+  EXPECT_EQ(heard(), Heard{});
+  listeners.show_document("main", 1_document);
+  EXPECT_EQ(heard(), Heard{});
+  listeners.show_document("main", 3_document);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0].first, 3u);
+
+  // Another web view's listeners stay through it all, and go with that web view alone.
+  EXPECT_EQ(listeners.deliveries("tick", std::nullopt).at(0).listener_ids,
+            std::vector<std::uint32_t>{side});
+  listeners.forget_webview("main");
+  listeners.show_document("main", 3_document);
+  EXPECT_EQ(heard(), Heard{});
+  listeners.forget_webview("side");
+  EXPECT_TRUE(listeners.deliveries("tick", std::nullopt).empty());
 }
 
 TEST(EventListeners, OnlyAListenerForTheCloseRequestAimedAtTheWindowHoldsItsClose) {

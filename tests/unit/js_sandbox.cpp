@@ -57,4 +57,34 @@ std::string JsSandbox::exec(const std::string& code) {
   return exception != nullptr ? jsc_exception_get_message(exception) : "";
 }
 
+std::string JsSandbox::differs_from_json_parse(const std::string& expression,
+                                               std::string_view json_text) {
+  // The text goes in as a string value of its own, so nothing of it is read as script.
+  g_autoptr(GBytes) bytes = g_bytes_new(json_text.data(), json_text.size());
+  g_autoptr(JSCValue) text = jsc_value_new_string_from_bytes(context_->context, bytes);
+  jsc_context_set_value(context_->context, "__jsonText", text);
+  const std::string found = run(
+      "(function () {"
+      "  function differ(a, b, path) {"
+      "    if (typeof a !== 'object' || a === null || typeof b !== 'object' || b === null)"
+      "      return Object.is(a, b) ? '' : path + ': ' + String(a) + ' is not ' + String(b);"
+      "    if (Object.getPrototypeOf(a) !== Object.getPrototypeOf(b))"
+      "      return path + ': another prototype';"
+      "    var ka = Reflect.ownKeys(a), kb = Reflect.ownKeys(b);"
+      "    if (ka.join('\\n') !== kb.join('\\n'))"
+      "      return path + ': members ' + ka.join(',') + ' are not ' + kb.join(',');"
+      "    for (var i = 0; i < ka.length; i++) {"
+      "      var d = differ(Object.getOwnPropertyDescriptor(a, ka[i]).value,"
+      "                     Object.getOwnPropertyDescriptor(b, ka[i]).value, path + '.' + ka[i]);"
+      "      if (d) return d;"
+      "    }"
+      "    return '';"
+      "  }"
+      "  return differ((" +
+      expression +
+      "), JSON.parse(__jsonText), 'value');"
+      "})()");
+  return found == "\"\"" ? "" : found;
+}
+
 }  // namespace vantorel::testing

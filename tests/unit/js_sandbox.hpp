@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vantorel::testing {
 
@@ -18,6 +19,11 @@ class JsSandbox {
   std::string run(const std::string& code);
   // Runs the code for its effects; returns the message of an exception it threw, else "".
   std::string exec(const std::string& code);
+
+  // Whether the value of the expression is the value JSON.parse gives for `json_text`: the same
+  // prototypes, the same own members in the same order, the same primitives (Object.is, so -0
+  // is not 0). "" when it is; else the path to the first difference and what differs there.
+  std::string differs_from_json_parse(const std::string& expression, std::string_view json_text);
 
  private:
   struct Context;

@@ -98,6 +98,8 @@ TEST(FastJsonReader, LeavesErrorsAndWhatItDoesNotTakeOnToTheGeneralReader) {
       "{} {}",
       "\"escaped \\\" quote\"",  // escapes: left to the general reader
       "\xEF\xBB\xBF{}",          // a byte order mark: the same
+      std::string("{}\0", 3),
+      std::string("\"a\0b\"", 5),
   };
   for (const std::string& text : left) {
     EXPECT_FALSE(read_json_fast(text, 128).has_value()) << text;
@@ -112,6 +114,39 @@ TEST(FastJsonReader, StopsAtTheDepthLimit) {
   EXPECT_FALSE(read_json_fast(nested(129), 128).has_value());
   EXPECT_FALSE(read_json_fast("{\"a\":" + nested(128) + "}", 128).has_value());
   EXPECT_FALSE(read_json_fast(nested(100000), 128).has_value());  // no stack is spent on it
+}
+
+// The one reader of page JSON: a text is read to its last byte, or refused with a text that says
+// why. The general reader would stop at a NUL and take what came before it for the whole text.
+TEST(JsonReader, ReadsAWholeTextOrRefusesIt) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::optional<json> value;  // none: refused
+    std::string error;          // the start of the failure text
+  };
+  const Case cases[] = {
+      {R"({"a":1})", json{{"a", 1}}, ""},
+      {"{\"a\":\"\\u00e9\"}\n", json{{"a", "\xC3\xA9"}}, ""},  // the general reader's
+      {R"(["\u0000"])", json{std::string(1, '\0')}, ""},       // an escaped NUL is a character
+      {"{\"a\":1}\0{garbage"s, std::nullopt, "JSON holds a NUL character at byte 7"},
+      {"{\"a\":\"\\u00e9\"}\0"s, std::nullopt, "JSON holds a NUL character at byte 14"},
+      {"[\"\\n\",\0 2]"s, std::nullopt, "JSON holds a NUL character at byte 6"},
+      {"\0"s, std::nullopt, "JSON holds a NUL character at byte 0"},
+      {"[\"a\0b\"]"s, std::nullopt, "JSON holds a NUL character at byte 3"},
+      {"{\"a\":1} x", std::nullopt, "[json.exception.parse_error"},
+      {"[" + std::string(129, '[') + "]", std::nullopt, "JSON nests deeper than 128 levels"},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_json_text(c.text, 128);
+    ASSERT_EQ(read.ok(), c.value.has_value()) << c.text;
+    if (c.value) {
+      EXPECT_EQ(*read, *c.value) << c.text;
+    } else {
+      EXPECT_TRUE(read.error().message.starts_with(c.error))
+          << c.text << ": " << read.error().message;
+    }
+  }
 }
 
 TEST(FastJsonReader, AgreesOnRandomTexts) {

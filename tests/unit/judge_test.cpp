@@ -42,13 +42,16 @@ struct Handed {
 // is not found.
 struct Bench {
   explicit Bench(PermissionTable table = app_permission_table())
-      : judge_(kKey, Permissions(std::move(table)), OriginRules{kAppSchemeOrigin, {}}, err,
-               [this] { return now; }) {}
+      : judge_(kKey, Permissions(std::move(table)), OriginRules{kAppSchemeOrigin, {}}, err, lines) {
+  }
 
   std::set<std::string> groups = {"window", "opener", std::string(vocabulary::kChannelGroup)};
   std::vector<Handed> handed;
   std::ostringstream err;
   std::chrono::steady_clock::time_point now{};
+  // The budget of every line pages cause, on the bench's clock.
+  std::shared_ptr<LineBudget> lines =
+      std::make_shared<LineBudget>(kPageLinesPerSecond, [this] { return now; });
   std::vector<CommandOutcome> replies;
   std::string window = "main";
 
@@ -194,8 +197,8 @@ TEST(Judge, AWrongInvokeKeyGetsNoReplyAndOneLineNamingNeitherKey) {
   }
 }
 
-// A page may send wrong keys as fast as it likes; the log takes ten lines a second of them, and
-// the first line after a pause says how many it left out.
+// A page may send wrong keys as fast as it likes; the log takes ten lines a second of what pages
+// cause, these among them, and the first line after a pause says how many it left out.
 TEST(Judge, WrongKeysWriteABoundedNumberOfLinesASecond) {
   Bench bench;
   auto lines = [&] {
@@ -205,15 +208,15 @@ TEST(Judge, WrongKeysWriteABoundedNumberOfLinesASecond) {
   };
   for (int i = 0; i < 1000; ++i)
     bench.judge("plugin:window|title", kBuiltIn, "wrong");
-  EXPECT_EQ(lines(), static_cast<long>(kWrongKeyLinesPerSecond));
+  EXPECT_EQ(lines(), static_cast<long>(kPageLinesPerSecond));
   bench.now += std::chrono::milliseconds(999);
   bench.judge("plugin:window|title", kBuiltIn, "wrong");
   EXPECT_EQ(lines(), 0);
   bench.now += std::chrono::milliseconds(1);
   bench.judge("plugin:window|title", kBuiltIn, "wrong");
   EXPECT_EQ(bench.err.str(),
-            "A command request carried a wrong invoke key; it was not answered. (991 more such "
-            "requests were not reported.)\n");
+            "A command request carried a wrong invoke key; it was not answered. (991 more lines "
+            "were held back before this one.)\n");
   EXPECT_TRUE(bench.replies.empty());
 }
 

@@ -500,6 +500,12 @@ TEST(EventScripts, DeliverToRegisteredListenersWhateverTheNameAndPayload) {
       {"line\xE2\x80\xA8sep\xE2\x80\xA9", "\"\xE2\x80\xA8\"", R"("\u2028")"},
       {"__RENDER_PAYLOAD__", R"("__RENDER_EVENT__")", R"("__RENDER_EVENT__")"},
       {"__proto__", "null", "null"},
+      // A member named "__proto__" is a member, as JSON.parse makes it, never the prototype.
+      {"proto", R"({"__proto__":{"isAdmin":true},"n":1})",
+       R"({"__proto__":{"isAdmin":true},"n":1})"},
+      {"proto twice", R"({"__proto__":1,"__proto__":2})", R"({"__proto__":2})"},
+      {"proto escaped, nested", R"({"a":[{"\u005f_proto__":{"x":1}}]})",
+       R"({"a":[{"__proto__":{"x":1}}]})"},
       {"bad payload", "alert(1)", "null"},
   };
   for (const auto& c : cases) {
@@ -515,6 +521,11 @@ TEST(EventScripts, DeliverToRegisteredListenersWhateverTheNameAndPayload) {
     EXPECT_EQ(js->exec(event_delivery_script(c.name, c.payload, {8, 7})), "");
     const json expected = {{"event", c.name}, {"payload", json::parse(c.delivered)}, {"id", 7}};
     EXPECT_EQ(json::parse(js->run("received")), json::array({expected}));
+    // The payload is the value JSON.parse gives for its text (whose members here come in the
+    // order of their names, as in every payload the shell writes).
+    if (json::accept(c.payload)) {
+      EXPECT_EQ(js->differs_from_json_parse("received[0].payload", c.payload), "");
+    }
     EXPECT_EQ(
         js->run("var n = " + js_string_literal(c.name) + ";" +
                 "var d = Object.getOwnPropertyDescriptor(window[LISTENERS_OBJECT][n], 7);"
@@ -587,6 +598,20 @@ TEST(ChannelScripts, DeliverInlineUpToTheLimitsAndFetchAnythingLarger) {
                 std::to_string((c.size - 1) % 256));
     }
   }
+}
+
+// A message delivered inline is the value JSON.parse gives for its text, as a fetched one is.
+TEST(ChannelScripts, AnInlineMessageIsWhatJsonParseReadsOfItsText) {
+  auto js = bridge_page();
+  ASSERT_EQ(js->exec("var got = [];"
+                     "var channel = internals.transformCallback(function (m) { got.push(m); });"),
+            "");
+  const auto channel = static_cast<std::uint32_t>(std::stoul(js->run("channel")));
+  const std::string text = R"({"__proto__":{"isAdmin":true},"list":[{"__proto__":null}]})";
+  EXPECT_EQ(js->exec(channel_delivery_script(channel, 0, {ChannelMessage::Kind::Json, text},
+                                             [] { return std::string("unused"); })),
+            "");
+  EXPECT_EQ(js->differs_from_json_parse("got[0].message", text), "");
 }
 
 TEST(ChannelScripts, AFailedFetchIsReportedOnTheConsole) {

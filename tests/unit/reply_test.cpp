@@ -84,6 +84,19 @@ std::string run_reply(std::uint32_t id, const CommandOutcome& outcome) {
   return page.run("window.received");
 }
 
+// How the value the channel's script hands over differs from what the page's JSON.parse makes
+// of the ipc scheme's answer to the same outcome ("" when it does not): a page gets one value
+// whichever way the answer comes.
+std::string differs_from_scheme(const CommandOutcome& outcome) {
+  testing::JsSandbox page;
+  const std::string internals = js_string_literal(vocabulary::kInternals);
+  EXPECT_EQ(page.exec("window[" + internals + "] = { runCallback: (id, data) => { " +
+                      "window.received = data; } };"),
+            "");
+  EXPECT_EQ(page.exec(channel_reply_script(1, outcome)), "");
+  return page.differs_from_json_parse("window.received", scheme_reply(outcome).body);
+}
+
 TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
   struct Case {
     std::uint32_t id;
@@ -99,9 +112,34 @@ TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
       {11,
        command_success(JsonText{R"({"a": [1, "\u2028"]})"}),
        {{"id", 11}, {"data", {{"a", {1, "\u2028"}}}}}},
+      // "__proto__" is a member like any other, as JSON.parse makes it, not the prototype: kept
+      // as the page's text (twice, nested, spaced, spelt with escapes) or built by a command.
+      {12,
+       command_success(JsonText{R"({"__proto__":{"isAdmin":true},"n":1})"}),
+       {{"id", 12}, {"data", json::parse(R"({"__proto__":{"isAdmin":true},"n":1})")}}},
+      {13,
+       command_success(JsonText{R"({"__proto__":1,"__proto__":2})"}),
+       {{"id", 13}, {"data", json::parse(R"({"__proto__":2})")}}},
+      {14,
+       command_success(JsonText{R"([{"a":{"__proto__" :[]}}, "__proto__", {"b":"__proto__"}])"}),
+       {{"id", 14},
+        {"data", json::parse(R"([{"a":{"__proto__":[]}},"__proto__",{"b":"__proto__"}])")}}},
+      {15,
+       command_success(
+           JsonText{R"({"\u005f_proto__":{"isAdmin":true},"\u005F\u005fprot\u006f__":2})"}),
+       {{"id", 15}, {"data", json::parse(R"({"__proto__":2})")}}},
+      {16,
+       command_failure(json{{"__proto__", {{"isAdmin", true}}}, {"n", 1}}),
+       {{"id", 16}, {"data", json::parse(R"({"__proto__":{"isAdmin":true},"n":1})")}}},
+      {17,
+       command_success(JsonText{R"({"__proto___":1,"\u005fproto__":2,"x":"\u005f\u0070"})"}),
+       {{"id", 17}, {"data", json::parse(R"({"__proto___":1,"_proto__":2,"x":"_p"})")}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(json::parse(run_reply(c.id, c.outcome)), c.received) << c.received;
+    if (!std::holds_alternative<Bytes>(c.outcome.value)) {
+      EXPECT_EQ(differs_from_scheme(c.outcome), "") << c.received;
+    }
   }
 }
 

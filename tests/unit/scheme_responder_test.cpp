@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -31,14 +32,22 @@ struct Engine {
   }
 };
 
+// A budget of the lines pages can cause, read on a clock the test moves.
+struct Budget {
+  std::chrono::steady_clock::time_point now{};
+  std::shared_ptr<LineBudget> lines =
+      std::make_shared<LineBudget>(kPageLinesPerSecond, [this] { return now; });
+};
+
 SchemeResponse answer(int status, std::string body) {
   return SchemeResponse{status, {{"Content-Type", "text/plain"}}, std::move(body)};
 }
 
 TEST(SchemeResponder, TheFirstAnswerFromAnyThreadIsTheOnlyOne) {
   Engine engine;
+  Budget budget;
   {
-    Responder respond = make_responder(engine.finish());
+    Responder respond = make_responder(engine.finish(), budget.lines);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     threads.reserve(8);
@@ -65,8 +74,9 @@ TEST(SchemeResponder, TheFirstAnswerFromAnyThreadIsTheOnlyOne) {
 TEST(SchemeResponder, ADroppedResponderStillFinishesItsRequest) {
   vantorel::testing::LogCapture log;
   Engine engine;
+  Budget budget;
   {
-    Responder respond = make_responder(engine.finish());
+    Responder respond = make_responder(engine.finish(), budget.lines);
     Responder copy = respond;
     std::thread([held = std::move(copy)] {}).join();
     EXPECT_TRUE(engine.finished.empty()) << "finished while a copy was still held";
@@ -78,10 +88,38 @@ TEST(SchemeResponder, ADroppedResponderStillFinishesItsRequest) {
 
   // An answered one is not finished again when it goes.
   Engine answered;
-  make_responder(answered.finish())(answer(204, ""));
+  make_responder(answered.finish(), budget.lines)(answer(204, ""));
   ASSERT_EQ(answered.finished.size(), 1u);
   ASSERT_TRUE(answered.finished[0]);
   EXPECT_EQ(answered.finished[0]->status, 204);
+}
+
+// A page can have requests dropped as fast as it sends them (one with a wrong invoke key is never
+// answered). Each is still finished, but their warnings share the budget of every line pages
+// cause: what other lines took of this second is gone, and the first warning after it says how
+// many lines were held back.
+TEST(SchemeResponder, DroppedRequestsWarnWithinTheBudgetTheyShare) {
+  Engine engine;
+  Budget budget;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(budget.lines->line("another line a page caused"));
+  {
+    vantorel::testing::LogCapture log;
+    for (int i = 0; i < 1000; ++i)
+      make_responder(engine.finish(), budget.lines);
+    EXPECT_EQ(engine.finished.size(), 1000u);
+    EXPECT_EQ(log.messages(log::Level::Warn),
+              std::vector<std::string>(kPageLinesPerSecond - 3,
+                                       "a scheme request was dropped without an answer"));
+  }
+  vantorel::testing::LogCapture log;
+  budget.now += std::chrono::seconds(1);
+  deliver_scheme_request([](const std::string&, const SchemeRequest&, const Responder&) {}, "main",
+                         SchemeRequest{}, engine.finish(), budget.lines);
+  EXPECT_EQ(log.messages(log::Level::Warn),
+            std::vector<std::string>{"a scheme request was dropped without an answer (993 more "
+                                     "lines were held back before this one.)"});
+  EXPECT_EQ(engine.finished.size(), 1001u);
 }
 
 TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
@@ -114,7 +152,8 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
     SCOPED_TRACE(c.name);
     vantorel::testing::LogCapture log;
     Engine engine;
-    deliver_scheme_request(c.handler, "main", SchemeRequest{}, engine.finish());
+    Budget budget;
+    deliver_scheme_request(c.handler, "main", SchemeRequest{}, engine.finish(), budget.lines);
     ASSERT_EQ(engine.finished.size(), 1u);
     const auto& finished = engine.finished[0];
     ASSERT_EQ(finished.has_value(), c.status.has_value());
@@ -130,6 +169,7 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
 
 TEST(SchemeResponder, TheHandlerGetsTheRequestAndTheLabel) {
   Engine engine;
+  Budget budget;
   std::string seen;
   SchemeRequest request;
   request.method = "POST";
@@ -140,7 +180,7 @@ TEST(SchemeResponder, TheHandlerGetsTheRequestAndTheLabel) {
         // Answered later, from another thread.
         std::thread([respond = std::move(respond)] { respond(answer(200, "later")); }).join();
       },
-      "panel", std::move(request), engine.finish());
+      "panel", std::move(request), engine.finish(), budget.lines);
   EXPECT_EQ(seen, "panel POST ipc://localhost/x");
   ASSERT_EQ(engine.finished.size(), 1u);
   ASSERT_TRUE(engine.finished[0]);

@@ -368,7 +368,10 @@ TEST(WindowSettingsJson, BadInputNamesTheKeyAndTheProblem) {
 }
 
 TEST(WindowSettingsJson, MalformedTextIsAnErrorNotAnException) {
-  for (const char* text : {"", "{", R"({"width": 800,})", "{'width': 800}", "[1e400]"}) {
+  using namespace std::string_literals;
+  // A NUL would end the general reader's input: "{}" is all it would read of the last.
+  for (const std::string& text : {""s, "{"s, R"({"width": 800,})"s, "{'width': 800}"s, "[1e400]"s,
+                                  "{}\0{\"width\": 1e400}"s}) {
     auto settings = read_window_settings(std::string_view(text));
     ASSERT_FALSE(settings.ok()) << text;
     EXPECT_THAT(settings.error().message, StartsWith("window settings: malformed JSON: ")) << text;
