@@ -87,6 +87,9 @@ Result<void> Application::create_window(const WindowSettings& settings) {
                               [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
       nullptr, page_lines_});
   options.scheme_handlers.push_back(endpoint_.ipc_scheme());
+  // Only the shell's own pages can be admitted on the ipc scheme, so the desktop may stop every
+  // other page's request before its body reaches this process, by the judge's own rules.
+  options.guarded_schemes.emplace(kIpcScheme, endpoint_.judge().origin_rules());
 
   // A page that listens for the close request aimed at this window holds the close back; the
   // pages hear of every close request.

@@ -1,7 +1,7 @@
 // The permission table: which page may call which command. It is fixed when the program is
 // built (app_permission_table(), expanded from bridge/permissions/default_sets.json) and never
 // changes while the program runs. Every request is resolved against it, after its page has been
-// classed as the shell's own content or remote content.
+// classed as the shell's own content or remote content (bridge/origin_class.hpp).
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vantorel {
+#include "bridge/origin_class.hpp"
 
-// Pages the shell serves itself.
-struct Local {
-  bool operator==(const Local&) const = default;
-};
-// Any other page, with its URL.
-struct Remote {
-  std::string url;
-  bool operator==(const Remote&) const = default;
-};
-using OriginClass = std::variant<Local, Remote>;
+namespace vantorel {
 
 // A grant to remote pages whose URL matches the glob pattern (label_glob.hpp).
 struct RemoteGrant {
@@ -66,19 +57,6 @@ struct PermissionTable {
 
 // This application's table, written when the program is built.
 PermissionTable app_permission_table();
-
-// What classing a page's origin needs besides the page URL.
-struct OriginRules {
-  // The URL that the shell's own pages are relative to; empty when the front end is no URL.
-  std::string base_url;
-  // Custom schemes registered for every web view (the app and ipc schemes are not among them).
-  std::vector<std::string> custom_schemes;
-};
-
-// Local when the URL has the app scheme's own scheme and host, when it has the scheme, host and
-// port of the base URL, or when its scheme is one of the custom schemes; remote otherwise (a URL
-// that does not parse is remote too).
-OriginClass class_origin(const std::string& page_url, const OriginRules& rules);
 
 // The entries of the table that admit the command for this window, web view and origin, or
 // nullopt: when a denied entry of the command matches the origin, when the command has no

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "config/window_settings.hpp"
 #include "desktop/gl_compositing.hpp"
 #include "desktop/menu_model.hpp"
+#include "desktop/origin_rules.hpp"
 #include "desktop/page_requests.hpp"
 
 namespace vantorel::desktop {
@@ -267,6 +269,12 @@ struct WebviewOptions {
   std::vector<PageScript> page_scripts;
   // One handler per scheme word.
   std::vector<SchemeEndpoint> scheme_handlers;
+  // Schemes of those whose handlers can admit only the shell's own pages, by their word, with the
+  // rules that say which pages those are (the bridge's classing, bridge/origin_class.hpp). A
+  // desktop that can tell the sending page inside the engine's page process stops every other
+  // page's request to them there, before its body leaves that process; the handler still judges
+  // every request that reaches it.
+  std::map<std::string, OriginRules> guarded_schemes;
   WebviewHooks hooks;
 
   bool visible = true;

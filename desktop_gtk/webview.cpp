@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "desktop_gtk/channel_protocol.hpp"
 #include "desktop_gtk/gl_probe.hpp"
+#include "desktop_gtk/guarded_schemes.hpp"
 #include "desktop_gtk/load_failure.hpp"
 
 namespace vantorel::gtk {
@@ -106,6 +107,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   WebKitWebContext* context = contexts.context_for(o.site_data, o.web_automation);
   for (const auto& endpoint : o.scheme_handlers)
     register_scheme(context, endpoint.scheme);
+  for (const auto& [scheme, senders] : o.guarded_schemes)
+    guard_scheme(context, scheme, senders);
 
   self->content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   add_page_scripts(self->content_.get(), o.page_scripts);

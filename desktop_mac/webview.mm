@@ -104,6 +104,8 @@ Result<std::unique_ptr<Webview>> Webview::create(
   }
   o.scheme_handlers.clear();
   self->scheme_handlers_ = handlers;
+  // The guarded schemes (o.guarded_schemes) are not stopped in the page's process here: WebKit's
+  // public API runs no code of the application there, so their handlers' own checks are all.
 
   Webview* raw = self.get();
   if (o.hooks.on_posted_message || o.hooks.on_document) {

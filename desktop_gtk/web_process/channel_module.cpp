@@ -1,4 +1,4 @@
-// The shell's module in WebKit's web processes: the page side of the message channel.
+// The page side of the message channel, in the shell's module of WebKit's web processes.
 //
 // WebKit's own script message handlers tell the desktop neither which frame posted nor which
 // document it held, and the view's URL moves on before the old document is gone. So the channel
@@ -18,6 +18,7 @@
 
 #include "desktop_gtk/channel_protocol.hpp"
 #include "desktop_gtk/user_data.hpp"
+#include "desktop_gtk/web_process/module_parts.hpp"
 
 namespace {
 
@@ -201,7 +202,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+void vantorel::gtk::web_process::start_channel(WebKitWebExtension* extension) {
   own_world = webkit_script_world_new();
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);

@@ -299,6 +299,14 @@ def wait_for_view(panel, timeout=20, **expected):
                            f"{panel.reports.get('view')}") from None
 
 
+def judged_senders(shell):
+    """Whom each command request that the shell judged came from, in order, as its debug records
+    name them: the page's URL for a request that came over the channel, the page's origin alone
+    for one that came over the ipc scheme."""
+    return [line.split(" from ", 1)[1] for line in shell.output.splitlines()
+            if "command request " in line and " from " in line]
+
+
 def bridge_words():
     """The command bridge's words, as the shell defines them (bridge/vocabulary.hpp)."""
     source = Path(__file__).resolve().parents[2] / "bridge" / "vocabulary.hpp"

@@ -5,7 +5,8 @@ bridge (wrong keys, odd requests, frames, a redirect into the shell's scheme) ge
 import json
 import time
 
-from conftest import BRIDGE_SHELL, RESTORE_SHELL, bridge_words, report_page, table_identifiers
+from conftest import (BRIDGE_SHELL, RESTORE_SHELL, bridge_words, judged_senders, report_page,
+                      table_identifiers)
 
 W = bridge_words()
 INTERNALS = json.dumps(W["kInternals"])
@@ -70,10 +71,18 @@ def test_the_shells_own_page_reaches_the_groups_and_odd_requests_get_their_answe
     assert report["app"] == ["rejected", "Command open_url not found"]
     # The window group answers from the real window.
     assert report["title"] == ["resolved", "Vantorel"]
+    assert report["large"] == ["resolved", None]
+    # The page's requests came over the ipc scheme (the shell names them by the page's origin, not
+    # its URL), bodies included; only the message it posted itself came over the channel.
+    # The emit with a wrong key that the page posted itself came over the channel, by its URL.
+    assert judged_senders(shell) == ["vantorel://localhost"] * 6 + [
+        "vantorel://localhost/bridge.html", "vantorel://localhost"]
     assert report["frame"] == {"internals": "undefined", "marker": "undefined", "ipc": "undefined"}
     assert report["get"] == [405, "only POST and OPTIONS are allowed"]
     assert report["html"] == [500, "content type text/html is not implemented"]
-    assert report["opaque"] == [500, "Origin header is not a valid URL"]
+    # A sandboxed frame has an opaque origin, no page of the shell's own: its request is stopped
+    # in the page's process and never reaches the shell.
+    assert report["opaque"] == ["failed", "TypeError: Load failed"]
     assert report["wrongKeySettled"] is False
     assert report["wrongKeyFetch"] == "failed"
     # Two wrong keys, two lines, neither showing a key.

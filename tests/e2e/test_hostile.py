@@ -1,14 +1,16 @@
 """Pages that try to break the shell rather than get past the permission table: bodies the engine
 cannot hand over, JSON nested without end, bodies far larger than any command takes, a page that
 comes back from the back/forward cache, and guessed channel data ids. Each page gets its answer
-where one is due, and the shell is still running afterwards."""
+where one is due, and the shell is still running afterwards. A remote page's requests to the ipc
+scheme never leave its own process: its fetches fail there, and the bridge's invoke is answered
+over the message channel."""
 
 import json
 import math
 import re
 from pathlib import Path
 
-from conftest import bridge_words, report_page
+from conftest import bridge_words, judged_senders, report_page
 
 W = bridge_words()
 INTERNALS = json.dumps(W["kInternals"])
@@ -71,6 +73,14 @@ SANDBOXED_FRAME = """
   </script>"""
 
 
+# What the shell's process may grow by while a remote page sends it bodies of 256 MiB: a quarter of
+# one body. Such a page's requests to the ipc scheme are stopped in the page's own process; before
+# they were, the engine carried each body whole into the shell's (four of them through invoke grew
+# its peak by 1.1 to 1.3 GiB), so a single body that got through would pass this bound alone. What
+# is left is what the page's load and the channel's small messages cost, 4 to 17 MiB.
+GROWTH_BOUND_MIB = 64
+
+
 def ui_process_alive(shell):
     return shell.proc.poll() is None
 
@@ -107,18 +117,15 @@ def test_blob_file_and_form_bodies_from_a_sandboxed_frame_and_the_top_page(launc
     shell = launch()
     report = panel.wait_for_report("bodies", timeout=60)
     assert ui_process_alive(shell), shell.output[-3000:]
-    # The frame has no key (and an opaque origin): the request is refused on its head, its body
-    # never read.
-    keyless = [500, f"missing {W['kInvokeKeyHeader']} header"]
-    assert report["frame"] == {"blob": keyless, "file": keyless, "formWithBlob": keyless}
-    # The panel may hold the key, but it can only be refused, so its body is not read either.
-    refusal = [200, "error", json.dumps(REFUSED)]
-    assert report["top"]["blob"] == refusal
-    assert report["top"]["typedBlob"] == refusal
-    assert report["top"]["file"] == refusal
-    # A form is multipart, a type no command takes.
-    assert report["top"]["formWithBlob"][:2] == [500, None]
-    assert report["top"]["formWithBlob"][2].startswith("content type multipart/form-data")
+    # Neither the frame (an opaque origin, no key) nor the panel (which may hold the key) is one
+    # of the shell's own pages: their requests are stopped in the page's process, so no body that
+    # holds a Blob or a File ever reaches the shell's process, where the engine cannot resolve it.
+    stopped = ["failed", "TypeError: Load failed"]
+    assert report["frame"] == {"blob": stopped, "file": stopped, "formWithBlob": stopped}
+    assert report["top"] == {"blob": stopped, "typedBlob": stopped, "file": stopped,
+                             "formWithBlob": stopped}
+    # All the shell heard was the invoke that lent the headers, over the channel.
+    assert judged_senders(shell) == ["http://127.0.0.1:27631/login"]
 
 
 def test_json_nested_without_end_on_both_ways_in(launch, panel):
@@ -168,17 +175,52 @@ def test_large_bodies_at_once_cost_the_shell_nothing_and_settle(launch, panel):
     before = peak_memory_kib(shell.pid)
     report = panel.wait_for_report("large", timeout=120)
     assert ui_process_alive(shell), shell.output[-3000:]
-    refusal = [200, "error", json.dumps(REFUSED)]
-    # Right key: refused on the head. Wrong key: no answer, which the page sees as a failed fetch.
-    assert report["answers"][:2] == [refusal, refusal]
-    assert [a[0] for a in report["answers"][2:]] == ["failed", "failed"]
+    # With the right key or a wrong one, the request is stopped in the page's process: the page
+    # sees a failed fetch, and the shell never hears of it.
+    assert [a[0] for a in report["answers"]] == ["failed"] * 4
     grown_mib = (peak_memory_kib(shell.pid) - before) / 1024
     print(f"four {mib} MiB bodies: settled after {report['seconds']:.1f} s, "
           f"the shell's peak grew by {grown_mib:.0f} MiB")
-    # The engine itself carries each body into the shell's process (its message, then its own copy
-    # of the body) before the shell is asked; the shell adds no copy of its own, where it used to
-    # add two (a growing buffer and a string) for every body, read in full before any check.
-    assert grown_mib < 2 * 4 * mib
+    assert grown_mib < GROWTH_BOUND_MIB
+
+
+def test_large_bodies_through_invoke_stay_in_the_page_and_are_refused_over_the_channel(
+        launch, panel):
+    mib, count = 256, 4
+    # The bodies are bytes, which the scheme carries as they are. Over the channel a request
+    # travels as JSON, in which a DataView has no members: the fallback's messages are small, so
+    # what the shell's peak shows is what the scheme would have carried.
+    panel.serve("/login", report_page("invoked", f"""
+      (async () => {{
+        r.warnings = [];
+        const warn = console.warn;
+        console.warn = (...args) => {{ r.warnings.push(String(args[0])); warn(...args); }};
+        // The test weighs the shell first, then lets the bodies go.
+        await fetch('/report', {{method: 'POST', body: JSON.stringify({{name: 'ready'}})}});
+        while ((await fetch('/go')).status !== 200)
+          await new Promise(resolve => setTimeout(resolve, 50));
+        const bytes = new ArrayBuffer({mib} << 20);
+        r.answers = await Promise.all(Array.from({{length: {count}}}, () =>
+          window[{INTERNALS}].invoke({json.dumps(TITLE)}, new DataView(bytes))
+            .then(v => ['resolved', v], e => ['rejected', e])));
+        send();
+      }})();"""))
+    shell = launch()
+    panel.wait_for_report("ready", timeout=60)
+    before = peak_memory_kib(shell.pid)
+    panel.serve("/go", "go")
+    report = panel.wait_for_report("invoked", timeout=120)
+    grown_mib = (peak_memory_kib(shell.pid) - before) / 1024
+    assert ui_process_alive(shell), shell.output[-3000:]
+    print(f"{count} bodies of {mib} MiB through invoke: the shell's peak grew by "
+          f"{grown_mib:.0f} MiB")
+    # Every invoke settled with the refusal, after its fetch had failed and it had fallen back to
+    # the channel, where the shell judged it by the page's own URL.
+    assert report["answers"] == [["rejected", REFUSED]] * count
+    assert len(report["warnings"]) == count
+    assert all(w.startswith("The ipc custom protocol failed") for w in report["warnings"])
+    assert judged_senders(shell) == ["http://127.0.0.1:27631/login"] * count
+    assert grown_mib < GROWTH_BOUND_MIB
 
 
 def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_channel(

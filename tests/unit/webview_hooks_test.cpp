@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "bridge/page_scripts.hpp"
 #include "content/schemes.hpp"
@@ -45,6 +47,10 @@ TEST(WindowsAtReady, OnlyWindowsMarkedCreateAreMadeInOrderWithTheirWebViews) {
     EXPECT_FALSE(options->scheme_handlers[0].body_allowance);  // never reads a body
     EXPECT_EQ(options->scheme_handlers[1].scheme, kIpcScheme);
     EXPECT_TRUE(options->scheme_handlers[1].body_allowance);
+    // Only the bridge's scheme is kept to the shell's own pages: with a front end that is no
+    // URL, those of the app scheme's origin.
+    EXPECT_EQ(options->guarded_schemes,
+              (std::map<std::string, desktop::OriginRules>{{kIpcScheme, {kAppSchemeOrigin, {}}}}));
     invoke_key = shell.app->invoke_key();
     shell.desktop.terminate();
   });
@@ -154,7 +160,7 @@ TEST(PageRequests, TheWebViewCarriesTheShellsAnswersAndPassesSideButtonsToThePag
 
 // A group that journals its page-load and navigation hooks and refuses URLs containing `refuse`.
 CommandGroup watching_group(const std::string& name, const std::string& refuse,
-                            std::shared_ptr<std::vector<std::string>> journal) {
+                            const std::shared_ptr<std::vector<std::string>>& journal) {
   CommandGroup group;
   group.name = name;
   group.on_page_load = [name, journal](const std::string& label, PageLoadEvent event,
