@@ -78,7 +78,7 @@ desktop::SchemeEndpoint page_scheme(const std::string& scheme) {
                                    else
                                      respond(html(with_sender(kRemoteTop)));
                                  },
-                                 nullptr};
+                                 nullptr, nullptr};
 }
 
 // What reached the guarded scheme's handler: the sender's name, its Origin, the body's size.
@@ -123,7 +123,7 @@ TEST(SchemeGuard, OnlyTheShellsOwnDocumentsReachTheGuardedSchemeAndEachIsJudgedB
             {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
             "got " + std::to_string(request.body.size())});
       },
-      [](const std::string&, const desktop::SchemeRequest&) { return 2 * kBody; }});
+      [](const std::string&, const desktop::SchemeRequest&) { return 2 * kBody; }, nullptr});
   // The own pages: those of the base URL's origin, and those of the custom scheme.
   options.guarded_schemes.emplace(
       "guarded-ipc", desktop::OriginRules{"vantorel-page://localhost", {"trusted-page"}});
