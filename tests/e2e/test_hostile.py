@@ -11,6 +11,7 @@ import re
 from pathlib import Path
 
 from conftest import bridge_words, judged_senders, report_page
+import x11
 
 W = bridge_words()
 INTERNALS = json.dumps(W["kInternals"])
@@ -275,27 +276,26 @@ def test_guessed_channel_data_ids_find_nothing(launch, panel):
 
 
 def test_a_thousand_wrong_keys_write_no_more_lines_than_the_budget(launch, panel):
-    # Each wrong-key request over the scheme costs the shell two lines, the judge's and the
-    # dropped request's warning; both take their turn in the one budget of every line a page
-    # can cause (ten a second). After a pause, one more request's line says how many were held
-    # back, so every line the flood caused is written or counted.
+    # A remote page's requests to the ipc scheme never leave its web process, so it floods over
+    # the message channel, where a wrong key costs the shell a line each: the judge's, which takes
+    # its turn in the one budget of every line a page can cause (ten a second). After a pause, one
+    # more message's line says how many were held back, so every line the flood caused is written
+    # or counted. (Lines of a scheme request dropped without an answer share the budget too; the
+    # unit tests drive those.)
     budget = 10
     requests = 1000
+    message = json.dumps({"cmd": TITLE, "callback": 1, "error": 2, "payload": {},
+                          W["kInvokeKeyMember"]: "0000000000000000000z"})
     panel.serve("/login", report_page("flood", f"""
-      {BORROW_HEADERS}
       (async () => {{
-        const headers = await borrowHeaders();
-        headers[{json.dumps(W["kInvokeKeyHeader"])}] = '0000000000000000000z';
-        const url = 'ipc://localhost/' + encodeURIComponent({json.dumps(TITLE)});
-        const post = () => answerOf(fetch(url, {{method: 'POST', headers, body: '{{}}'}}));
+        const post = () => window.ipc.postMessage({json.dumps(message)});
         await fetch('/report', {{method: 'POST', body: JSON.stringify({{name: 'flooding'}})}});
         await new Promise(resolve => setTimeout(resolve, 1000));
         const started = performance.now();
-        const answers = await Promise.all(Array.from({{length: {requests}}}, post));
+        for (let i = 0; i < {requests}; i++) post();
         r.seconds = (performance.now() - started) / 1000;
-        r.failed = answers.filter(a => a[0] === 'failed').length;
         await new Promise(resolve => setTimeout(resolve, 1500));
-        r.last = await post();
+        post();
         send();
       }})();"""))
     # Without the developer's debug records, the output holds what the shell writes on its own.
@@ -303,22 +303,24 @@ def test_a_thousand_wrong_keys_write_no_more_lines_than_the_budget(launch, panel
     panel.wait_for_report("flooding", timeout=60)
     before = len(shell.output.splitlines())
     report = panel.wait_for_report("flood", timeout=120)
-    assert ui_process_alive(shell), shell.output[-3000:]
-    assert report["failed"] == requests, "a wrong key gets no answer"
-    assert report["last"][0] == "failed"
-    # (GLib puts an empty line before each warning.)
-    lines = [line for line in shell.output.splitlines()[before:] if line]
     judged = "A command request carried a wrong invoke key; it was not answered."
-    dropped = "a scheme request was dropped without an answer"
-    # Nothing else was written meanwhile; the last request's two lines end the output.
-    assert all(judged in line or dropped in line for line in lines), "\n".join(lines[:30])
-    flood, last = lines[:-2], lines[-2:]
+
+    # (GLib puts an empty line before each warning.)
+    def lines():
+        return [line for line in shell.output.splitlines()[before:] if line]
+
+    # The last message's line comes once the shell has read every message before it.
+    assert x11.wait_until(lambda: any("held back" in line for line in lines())), lines()[-5:]
+    assert ui_process_alive(shell), shell.output[-3000:]
+    written = lines()
+    # Nothing else was written meanwhile; the last message's line ends the output.
+    assert all(judged in line for line in written), "\n".join(written[:30])
+    flood, last = written[:-1], written[-1]
     allowed = budget * (math.ceil(report["seconds"]) + 1)
     print(f"{requests} wrong keys in {report['seconds']:.2f} s: {len(flood)} lines "
           f"(at most {allowed})")
-    assert len(flood) <= allowed, "\n".join(lines[:30])
+    assert len(flood) <= allowed, "\n".join(written[:30])
     # The line after the pause counts what the flood's lines left out: none go unaccounted for.
-    held = re.search(r"\((\d+) more lines were held back before this one\.\)$", last[0])
-    assert held and judged in last[0], last
-    assert len(flood) + int(held.group(1)) == 2 * requests, (len(flood), held.group(1))
-    assert dropped in last[1] and "held back" not in last[1], last
+    held = re.search(r"\((\d+) more lines were held back before this one\.\)$", last)
+    assert held, last
+    assert len(flood) + int(held.group(1)) == requests, (len(flood), held.group(1))
