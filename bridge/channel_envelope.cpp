@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -34,8 +36,39 @@ constexpr std::array<bool, 256> byte_table(std::string_view bytes) {
     table[static_cast<unsigned char>(c)] = true;
   return table;
 }
-// What the scan of an array or object stops at; everything else it passes over.
-constexpr std::array<bool, 256> kStructural = byte_table("\"[]{}");
+// What each byte is to the scan of an array or object.
+enum class Nesting : std::uint8_t { Plain, Open, Close, Quote };
+constexpr std::array<Nesting, 256> kNesting = [] {
+  std::array<Nesting, 256> table{};
+  table['['] = table['{'] = Nesting::Open;
+  table[']'] = table['}'] = Nesting::Close;
+  table['"'] = Nesting::Quote;
+  return table;
+}();
+// The bytes that skip_words takes at once, as lanes of one number; the lanes are in the text's
+// order from the lowest up.
+constexpr std::size_t kWord = 8;
+static_assert(std::endian::native == std::endian::little, "lanes are read from the lowest up");
+constexpr std::uint64_t kLanes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kLanes * 0x80;
+
+// One in each lane of the word that holds `value`, zero in the others.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char value) {
+  const std::uint64_t differs = word ^ (kLanes * value);
+  const std::uint64_t low_bits = kLanes * 0x7F;
+  return (~(((differs & low_bits) + low_bits) | differs) & kHighBits) >> 7;
+}
+// Whether a lane holds less than n, or more than n, for lanes below 128 and n at most 127.
+constexpr bool any_lane_below(std::uint64_t lanes, std::size_t n) {
+  return ((lanes - kLanes * n) & ~lanes & kHighBits) != 0;
+}
+constexpr bool any_lane_above(std::uint64_t lanes, std::size_t n) {
+  return (((lanes + kLanes * (127 - n)) | lanes) & kHighBits) != 0;
+}
+static_assert(bytes_equal(0x7B00227B, '{') == 0x01000001 && bytes_equal(0x22, '{') == 0);
+static_assert(any_lane_below(0x0A0A0909, 10) && !any_lane_below(0x0A0A0A0A0A0A0A0A, 10));
+static_assert(any_lane_above(0x0A0A0A0B, 10) && !any_lane_above(0x0A0A0A0A0A0A0A0A, 10));
+
 // What ends a number or a word (true, false, null) that is only skipped.
 constexpr std::array<bool, 256> kEndsScalar = byte_table(",:[]{}\" \t\n\r");
 
@@ -231,8 +264,10 @@ class Scanner {
         return malformed();
       }
     }
+    // The JSON library ends its input at a NUL byte, so whatever follows one after the object
+    // is ignored here too: a message that it reads has its envelope read.
     skip_space();
-    if (at_ != end_)
+    if (at_ != end_ && *at_ != '\0')
       return malformed();
     return found;
   }
@@ -278,28 +313,69 @@ class Scanner {
 
   // Moves past the array or object that opens at the reading position, the value of a top-level
   // member (the message's object is the first level): to the bracket that closes it, passing over
-  // strings, counting brackets without matching their kinds.
+  // strings, counting brackets without matching their kinds. Most of a large value is passed over
+  // a word at a time (skip_words); the word where something happens is read a byte at a time.
   Result<void> skip_nested() {
     std::size_t depth = 1;
-    while (true) {
-      while (at_ != end_ && !kStructural[byte(*at_)])
-        ++at_;
-      if (at_ == end_)
-        return malformed();
-      const char c = *at_;
-      if (c == '"') {
-        if (!skip_string())
-          return malformed();
-        continue;
-      }
-      ++at_;
-      if (c == '[' || c == '{') {
-        if (++depth > kMaxJsonDepth)
-          return fail("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-      } else if (--depth == 1) {
-        return {};
+    const char* at = at_;
+    while (at != end_) {
+      at = skip_words(at, depth);
+      const char* block_end = at + std::min(kWord, static_cast<std::size_t>(end_ - at));
+      while (at < block_end) {
+        switch (kNesting[byte(*at++)]) {
+          case Nesting::Plain:
+            break;
+          case Nesting::Open:
+            if (++depth > kMaxJsonDepth) {
+              at_ = at;
+              return fail("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            }
+            break;
+          case Nesting::Close:
+            if (--depth == 1) {
+              at_ = at;
+              return {};
+            }
+            break;
+          case Nesting::Quote:
+            at_ = at - 1;
+            if (!skip_string())
+              return malformed();
+            at = at_;  // perhaps past the block: the next one starts there
+            break;
+        }
       }
     }
+    at_ = at;
+    return malformed();
+  }
+
+  // Passes over the words (eight bytes) from `at` on in which only the nesting changes: no
+  // quote, and the value neither ends nor nests deeper than the limit. The brackets of a word are
+  // counted all at once, with the level after each of its bytes found by one multiplication (the
+  // bits of the word's lanes), so a payload of millions of small values costs a few operations a
+  // word rather than a branch a byte; the first word that holds more is left to be read a byte at
+  // a time.
+  const char* skip_words(const char* at, std::size_t& depth) const {
+    while (static_cast<std::size_t>(end_ - at) >= kWord) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at, kWord);
+      if (bytes_equal(word, '"') != 0)
+        return at;
+      // "[" and "{", and "]" and "}", differ in one bit only.
+      const std::uint64_t rises = bytes_equal(word | (kLanes * 0x20), '{') * kLanes;
+      const std::uint64_t falls = bytes_equal(word | (kLanes * 0x20), '}') * kLanes;
+      // In each lane, the level after that byte less the level before the word, plus eight: a
+      // lane never goes below zero, and the level after the byte is depth - 8 + lane.
+      const std::uint64_t levels = rises + kLanes * kWord - falls;
+      if (depth < 10 && any_lane_below(levels, 10 - depth))
+        return at;  // the value may end in this word
+      if (depth + kWord > kMaxJsonDepth && any_lane_above(levels, kMaxJsonDepth + kWord - depth))
+        return at;  // it may nest too deep in this word
+      depth = depth + (rises >> 56) - (falls >> 56);
+      at += kWord;
+    }
+    return at;
   }
 
   // Moves past a number or a word, whatever its characters.

@@ -197,6 +197,42 @@ TEST(ChannelEnvelope, ThatCannotBeReadSaysWhy) {
   }
 }
 
+// Long values are passed over eight bytes at a time, and the bytes where something happens one
+// at a time: what is found does not depend on where in such a stretch a value ends, a string
+// begins or the nesting passes the limit.
+TEST(ChannelEnvelope, IsFoundWhereverTheBytesOfThePayloadFall) {
+  for (std::size_t pad = 0; pad <= 17; ++pad) {
+    const std::string space(pad, ' ');
+    const auto with_payload = [&](const std::string& payload) {
+      return message(R"({"payload":)" + payload + R"(,"cmd":"x","callback":1,"error":2,)" +
+                     R"("KEY":"k"})");
+    };
+    const std::string fits[] = {
+        "[" + space + "[{}]" + space + "]",
+        "[" + space + R"("]\"[",{"}":"{"},1)" + space + "]",
+        "[" + space + nested(kMaxJsonDepth - 2) + space + "]",
+        space + "{" + space + R"("a":[[[1,2]]])" + space + "}",
+    };
+    for (const std::string& payload : fits) {
+      const auto read = read_channel_envelope(with_payload(payload));
+      ASSERT_TRUE(read.ok()) << payload << ": " << read.error().message;
+      EXPECT_EQ(read->identifier, "x") << payload;
+      EXPECT_TRUE(parse_channel_message(with_payload(payload), "https://panel.example/").ok())
+          << payload;
+    }
+    const std::string deep = "[" + space + nested(kMaxJsonDepth - 1) + space + "]";
+    const auto too_deep = read_channel_envelope(with_payload(deep));
+    ASSERT_FALSE(too_deep.ok()) << pad;
+    EXPECT_EQ(too_deep.error().message, "JSON nests deeper than 128 levels") << pad;
+    const std::string unclosed = "[" + space + "[{}]" + space;
+    EXPECT_FALSE(read_channel_envelope(message(R"({"cmd":"x","callback":1,"error":2,"KEY":"k",)"
+                                               R"("payload":)" +
+                                               unclosed))
+                     .ok())
+        << pad;
+  }
+}
+
 TEST(ChannelEnvelope, StandsForARequestWithoutBodyOrHeaders) {
   const CommandRequest request =
       envelope_request(ChannelEnvelope{"plugin:window|title", 3, 4, "k"}, "https://panel.example/");
