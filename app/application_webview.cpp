@@ -9,6 +9,7 @@
 #include "app/application.hpp"
 #include "base/absolute_uri.hpp"
 #include "base/log.hpp"
+#include "bridge/command_request.hpp"
 #include "bridge/page_scripts.hpp"
 #include "config/user_dirs.hpp"
 #include "content/app_scheme.hpp"
@@ -54,6 +55,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {
     endpoint_.on_posted_message(label, message);
   };
+  options.posted_message_limit = kMaxRequestBytes;
   options.hooks.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
     note_document(label, url, document);
   };

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "base/origin.hpp"
+#include "bridge/channel_envelope.hpp"
 #include "bridge/js_literal.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/permission_table.hpp"
@@ -90,27 +91,76 @@ void CommandEndpoint::on_posted_message(const std::string& label,
   const auto webview = windows_.find_webview(label);
   if (!webview)
     return;  // the web view is gone: the message is dropped
+  if (message.too_large) {
+    report_malformed(*webview, message.document, message_too_large().message);
+    return;
+  }
+  if (!std::holds_alternative<Local>(class_origin(message.url, judge_.origin_rules())) &&
+      settled_from_envelope(*webview, message)) {
+    return;
+  }
   auto parsed = parse_channel_message(message.text, message.url);
   if (!parsed) {
-    commands_.desktop().evaluate_in_document(
-        webview->window(), message.document,
-        "console.error(" + js_string_literal(parsed.error().message) + ")");
+    report_malformed(*webview, message.document, parsed.error().message);
     return;
   }
   const std::uint32_t success = parsed->callback;
   const std::uint32_t failure = parsed->error;
-  const desktop::DocumentId document = message.document;
-  run(*webview, document, std::move(*parsed),
-      [this, label, document, success, failure](const CommandOutcome& outcome) {
-        commands_.evaluate_in_document(
-            label, document, channel_reply_script(outcome.ok ? success : failure, outcome));
-      });
+  run(*webview, message.document, std::move(*parsed),
+      channel_reply(label, message.document, success, failure));
+}
+
+// This application's table grants nothing to pages that are not the shell's own, so a message of
+// such a page can only be refused (or, with a wrong key, go unanswered), unless it is the channel
+// fetch command, which needs no grant. Judging needs only the envelope; reading the rest would cost
+// what the page chose to send, up to the size limit: for a payload of millions of small values,
+// seconds of the main thread and gigabytes. So the envelope is read on its own and judged, and only
+// a message the judge admits is read in full, and judged again as read, as a message of the shell's
+// own pages is. A message whose payload is not well-formed JSON is therefore refused like any other
+// when its envelope can be read: the refusal does not depend on what the payload holds.
+bool CommandEndpoint::settled_from_envelope(const Webview& webview,
+                                            const desktop::PostedMessage& message) {
+  auto envelope = read_channel_envelope(message.text);
+  if (!envelope) {
+    report_malformed(webview, message.document, envelope.error().message);
+    return true;
+  }
+  CommandRequest request = envelope_request(std::move(*envelope), message.url);
+  Verdict verdict = judge(webview, request);
+  if (std::holds_alternative<Admitted>(verdict))
+    return false;
+  Reply reply = channel_reply(webview.label(), message.document, request.callback, request.error);
+  act(webview, message.document, std::move(request), std::move(verdict), std::move(reply));
+  return true;
+}
+
+Reply CommandEndpoint::channel_reply(const std::string& label, desktop::DocumentId document,
+                                     std::uint32_t success, std::uint32_t failure) {
+  return [this, label, document, success, failure](const CommandOutcome& outcome) {
+    commands_.evaluate_in_document(label, document,
+                                   channel_reply_script(outcome.ok ? success : failure, outcome));
+  };
+}
+
+void CommandEndpoint::report_malformed(const Webview& webview, desktop::DocumentId document,
+                                       const std::string& text) {
+  commands_.desktop().evaluate_in_document(webview.window(), document,
+                                           "console.error(" + js_string_literal(text) + ")");
 }
 
 void CommandEndpoint::run(const Webview& webview, std::optional<desktop::DocumentId> document,
                           CommandRequest request, Reply reply) {
+  Verdict verdict = judge(webview, request);
+  act(webview, document, std::move(request), std::move(verdict), std::move(reply));
+}
+
+Verdict CommandEndpoint::judge(const Webview& webview, const CommandRequest& request) {
   log::debug("command request " + request.identifier + " from " + request.page_url);
-  Verdict verdict = judge_.judge(Sender{webview.label(), webview.window_label()}, request);
+  return judge_.judge(Sender{webview.label(), webview.window_label()}, request);
+}
+
+void CommandEndpoint::act(const Webview& webview, std::optional<desktop::DocumentId> document,
+                          CommandRequest request, Verdict verdict, Reply reply) {
   // What became of it, for a developer: the identifier, the class of the page's origin and the
   // verdict; never the invoke key or the payload.
   if (log::enabled(log::Level::Debug)) {

@@ -1,10 +1,13 @@
 // The shell's end of the command bridge: the ipc scheme and the posted messages of every web
 // view. It owns what decides who may call what (the invoke key, the permission table, the origin
 // rules, in the judge); each request is parsed, judged and handed to its command group, and the
-// answer goes back the way the request came, to the document that sent it.
+// answer goes back the way the request came, to the document that sent it. What a request may
+// cost is decided before it is read: a scheme request's body from its head, a message of a page
+// that is not the shell's own from its envelope.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -47,6 +50,18 @@ class CommandEndpoint {
   // for a request with a wrong invoke key).
   void run(const Webview& webview, std::optional<desktop::DocumentId> document,
            CommandRequest request, Reply reply);
+  Verdict judge(const Webview& webview, const CommandRequest& request);
+  // Carries out what the judge decided about the request.
+  void act(const Webview& webview, std::optional<desktop::DocumentId> document,
+           CommandRequest request, Verdict verdict, Reply reply);
+  // A message of a page that is not the shell's own, judged from its envelope alone. False when
+  // the judge admits it: then it is read and judged in full, as any message.
+  bool settled_from_envelope(const Webview& webview, const desktop::PostedMessage& message);
+  // The answer to a message on the channel: a script run in the document that posted it.
+  Reply channel_reply(const std::string& webview_label, desktop::DocumentId document,
+                      std::uint32_t success, std::uint32_t failure);
+  void report_malformed(const Webview& webview, desktop::DocumentId document,
+                        const std::string& text);
 
   CommandJudge judge_;
   std::shared_ptr<LineBudget> page_lines_;

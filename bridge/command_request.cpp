@@ -280,11 +280,14 @@ const json* read_json(CommandValue& value) {
   return std::get_if<json>(&value);
 }
 
+Error message_too_large() {
+  return fail("the message is larger than the limit of " + std::to_string(kMaxRequestBytes >> 20) +
+              " MiB");
+}
+
 Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url) {
-  if (text.size() > kMaxRequestBytes) {
-    return fail("the message is larger than the limit of " +
-                std::to_string(kMaxRequestBytes >> 20) + " MiB");
-  }
+  if (text.size() > kMaxRequestBytes)
+    return message_too_large();
   // The payload is only checked, and kept as its text, when the fast reader takes the message;
   // otherwise the general reader reads all of it.
   json message;

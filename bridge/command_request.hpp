@@ -73,6 +73,10 @@ Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& reques
 // that says so. JSON nested deeper than kMaxJsonDepth fails too.
 Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request);
 
+// The failure of a message on the message channel larger than kMaxRequestBytes, whoever found it
+// to be so: a desktop that never handed it over, or a reader.
+Error message_too_large();
+
 // Reads a message posted on the message channel by the frame at page_url. Fails with the JSON
 // reader's message, with a text naming the member that is missing or of the wrong type, or with
 // one saying the text is larger than kMaxRequestBytes or nests deeper than kMaxJsonDepth.

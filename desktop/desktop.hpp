@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,7 +100,12 @@ using DocumentId = Id<struct DocumentKind>;
 struct PostedMessage {
   std::string url;      // of the document that posted, read when it posted
   DocumentId document;  // that document
-  std::string text;
+  // The text where the engine holds it, valid only while the hook runs: the desktop copies none
+  // of it, so a text the core refuses unread costs the shell nothing of its own.
+  std::string_view text;
+  // The engine's text is longer than the web view's posted_message_limit: the desktop neither
+  // copied nor converted any of it, and `text` is empty.
+  bool too_large = false;
 };
 
 enum class FrameScope { MainFrameOnly, AllFrames };
@@ -276,6 +282,9 @@ struct WebviewOptions {
   // every request that reaches it.
   std::map<std::string, OriginRules> guarded_schemes;
   WebviewHooks hooks;
+  // The most bytes of UTF-8 a text posted on the message channel may have to be handed to
+  // on_posted_message; the length is read from the engine's own value before any of it is copied.
+  std::size_t posted_message_limit = std::numeric_limits<std::size_t>::max();
 
   bool visible = true;
   bool focused = true;

@@ -100,6 +100,13 @@ struct GBytesUnref {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
+// A GVariant that is not floating and that the holder owns a reference to (one that a call
+// returned with transfer full).
+struct GVariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 }  // namespace vantorel::gtk
 
 namespace vantorel::gtk {

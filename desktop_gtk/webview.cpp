@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <string_view>
 #include <utility>
 
 #include "base/guarded.hpp"
@@ -380,13 +381,24 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel_protocol::kPostedFormat))) {
       return;
     }
+    if (!self->options_.hooks.on_posted_message)
+      return;
     const char* url = nullptr;
     guint64 document = 0;
-    const char* text = nullptr;
-    g_variant_get(parameters, "(&st&s)", &url, &document, &text);
-    if (self->options_.hooks.on_posted_message)
-      self->options_.hooks.on_posted_message(
-          desktop::PostedMessage{url, desktop::DocumentId{document}, text});
+    g_variant_get_child(parameters, 0, "&s", &url);
+    g_variant_get_child(parameters, 1, "t", &document);
+    // The text stays where the message holds it: its length is read there (GLib at most checks
+    // the bytes of a value it did not make, copying none), so a text over the limit is refused
+    // before any of it is copied, and any other is handed over in place, never copied.
+    const GVariantPtr text(g_variant_get_child_value(parameters, 2));
+    gsize length = 0;
+    const char* bytes = g_variant_get_string(text.get(), &length);
+    desktop::PostedMessage posted{url, desktop::DocumentId{document}, {}, false};
+    if (length > self->options_.posted_message_limit)
+      posted.too_large = true;
+    else
+      posted.text = std::string_view(bytes, length);
+    self->options_.hooks.on_posted_message(posted);
   });
   return TRUE;
 }

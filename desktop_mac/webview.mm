@@ -1,5 +1,6 @@
 #import "desktop_mac/webview.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/guarded.hpp"
@@ -242,8 +243,18 @@ void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
       std_string((NSString*)token) != document_token_ || !options_.hooks.on_posted_message) {
     return;
   }
-  options_.hooks.on_posted_message(
-      desktop::PostedMessage{url, document_, std_string((NSString*)text)});
+  // The text's length in UTF-8 is counted on WebKit's own string, which copies nothing, so a
+  // text over the limit is refused before it is converted; any other is converted once and
+  // handed over from the conversion's own buffer (released with the autorelease pool, after the
+  // hook).
+  NSString* string = (NSString*)text;
+  desktop::PostedMessage posted{url, document_, {}, false};
+  if ([string lengthOfBytesUsingEncoding:NSUTF8StringEncoding] > options_.posted_message_limit) {
+    posted.too_large = true;
+  } else if (const char* utf8 = [string UTF8String]; utf8 != nullptr) {
+    posted.text = std::string_view(utf8);
+  }
+  options_.hooks.on_posted_message(posted);
 }
 
 }  // namespace vantorel::mac

@@ -224,6 +224,57 @@ def test_large_bodies_through_invoke_stay_in_the_page_and_are_refused_over_the_c
     assert grown_mib < GROWTH_BOUND_MIB
 
 
+def test_large_remote_messages_on_the_channel_are_refused_from_their_envelope(launch, panel):
+    panel.serve("/login", report_page("envelope", f"""
+      {BORROW_HEADERS}
+      (async () => {{
+        const bridge = window[{INTERNALS}];
+        const key = (await borrowHeaders())[{json.dumps(W["kInvokeKeyHeader"].lower())}];
+        r.errors = [];
+        const realError = console.error;
+        console.error = (...args) => {{ r.errors.push(String(args[0])); realError(...args); }};
+        // Time for the test to take the shell's memory before the messages come.
+        await new Promise(resolve => setTimeout(resolve, 3000));
+        // Just under 64 MiB each: 22 million empty objects beside the payload, and a payload of
+        // one string with an escape every 64 bytes. Both are posted, then a request over the
+        // scheme, which the shell answers on the same thread.
+        const texts = ['"payload":null,"j":[' + '{{}},'.repeat(22e6) + '{{}}]',
+                       '"payload":"' + ('a'.repeat(62) + '\\\\n').repeat(1031250) + '"'];
+        const started = performance.now();
+        const settled = () => ((performance.now() - started) / 1000).toFixed(1);
+        // The answer to a message of the page's own making, through callbacks of its own.
+        function post(members) {{
+          return new Promise(resolve => {{
+            const ok = bridge.transformCallback(v => resolve(['resolved', v, settled()]), true);
+            const error = bridge.transformCallback(v => resolve(['rejected', v, settled()]), true);
+            window.ipc.postMessage('{{"cmd":"{TITLE}","callback":' + ok + ',"error":' + error +
+                                   ',' + members + ',"{W["kInvokeKeyMember"]}":"' + key + '"}}');
+          }});
+        }}
+        const [objects, escaped] = texts.map(post);
+        const second = bridge.invoke({json.dumps(TITLE)})
+          .then(v => ['resolved', v, settled()], e => ['rejected', e, settled()]);
+        r.answers = await Promise.all([objects, escaped, second]);
+        send();
+      }})();"""))
+    shell = launch()
+    shell.window()
+    before = peak_memory_kib(shell.pid)
+    report = panel.wait_for_report("envelope", timeout=180)
+    assert ui_process_alive(shell), shell.output[-3000:]
+    assert [answer[:2] for answer in report["answers"]] == [["rejected", REFUSED]] * 3
+    assert report["errors"] == []
+    grown_mib = (peak_memory_kib(shell.pid) - before) / 1024
+    print(f"two 63 MiB messages: answered after {report['answers'][0][2]} s and "
+          f"{report['answers'][1][2]} s, the second request after {report['answers'][2][2]} s; "
+          f"the shell's peak grew by {grown_mib:.0f} MiB")
+    # The engine carries each message into the shell's process (the IPC's buffer, then its own
+    # value, which the shell reads in place), and under AddressSanitizer what is freed is held back
+    # a while; the shell adds only the envelope. Reading the messages whole made the peak grow by
+    # 2.8 GiB (22 million objects built), the answers coming after two minutes.
+    assert grown_mib < 6 * 64
+
+
 def test_a_page_restored_from_the_back_forward_cache_is_still_answered_on_the_channel(
         launch, panel):
     # The page's policy keeps it from fetching the ipc scheme: the message channel is its only way.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,17 +35,26 @@ window.addEventListener('load', () => {
 struct Channel {
   ScopedGtkTest gtk;
   WebContexts contexts;
-  std::vector<desktop::PostedMessage> received;
+  // What was posted, copied: the desktop hands a text over only for the hook's call.
+  struct Received {
+    std::string url;
+    desktop::DocumentId document;
+    std::string text;
+    bool too_large = false;
+  };
+  std::vector<Received> received;
   std::vector<std::pair<std::string, desktop::DocumentId>> documents;  // as they began
   std::unique_ptr<Webview> webview;
   GtkWidget* window = nullptr;
 
-  Channel() {
+  explicit Channel(std::size_t limit = std::numeric_limits<std::size_t>::max()) {
     desktop::WebviewOptions options;
     options.label = "channel";
+    options.posted_message_limit = limit;
     options.url = "vantorel-page://localhost/first";
     options.hooks.on_posted_message = [this](const desktop::PostedMessage& message) {
-      received.push_back(message);
+      received.push_back(
+          {message.url, message.document, std::string(message.text), message.too_large});
     };
     options.hooks.on_document = [this](const std::string& url, desktop::DocumentId document) {
       documents.emplace_back(url, document);
@@ -142,6 +152,26 @@ TEST(MessageChannel, AScriptForADocumentRunsThereAndNowhereOnceTheViewMovesOn) {
   channel.webview->evaluate_in_document(second, "window.ipc.postMessage('fresh')");
   ASSERT_TRUE(channel.wait_for("fresh"));
   EXPECT_FALSE(channel.got("stale"));
+}
+
+// The limit is applied to the text's UTF-8 bytes as the engine's message holds them; a text over
+// it reaches the hook as too large, with none of it, and a text at it whole.
+TEST(MessageChannel, ATextOverTheLimitIsReportedWithoutItsBytes) {
+  Channel channel(8);
+  ASSERT_TRUE(channel.webview);
+  ASSERT_TRUE(channel.gtk.spin_until([&] { return !channel.received.empty(); }));
+  EXPECT_TRUE(channel.received[0].too_large) << "the first page's report is longer";
+  EXPECT_EQ(channel.received[0].text, "");
+  channel.webview->evaluate_script(
+      "for (const text of ['12345678', '123456789', '\u00e9\u00e9\u00e9\u00e9\u00e9', 'last'])"
+      "  window.ipc.postMessage(text)");
+  ASSERT_TRUE(channel.wait_for("last"));
+  ASSERT_EQ(channel.received.size(), 5u);
+  const std::pair<std::string, bool> seen[] = {{"12345678", false}, {"", true}, {"", true}};
+  for (std::size_t i = 0; i < std::size(seen); ++i) {
+    EXPECT_EQ(channel.received[i + 1].text, seen[i].first) << i;
+    EXPECT_EQ(channel.received[i + 1].too_large, seen[i].second) << i;
+  }
 }
 
 }  // namespace

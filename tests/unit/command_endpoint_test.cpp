@@ -271,6 +271,80 @@ TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
   EXPECT_THAT(calls[3], HasSubstr(run + "7 console.error("));
 }
 
+// A page that is not the shell's own is judged from its message's envelope: what the message
+// carries besides is never read, so a payload that is no JSON changes nothing. Only a message the
+// judge admits (the channel fetch command) is read in full; the shell's own pages are read in
+// full as before.
+TEST(MessageChannel, ARemoteMessageIsJudgedFromItsEnvelopeAlone) {
+  Bridge b;
+  const std::string key_member(vocabulary::kInvokeKeyMember);
+  const std::string fetch(vocabulary::kChannelFetchCommand);
+  const auto text = [&](const std::string& members, const std::string& key) {
+    return "{" + members + ",\"" + key_member + "\":\"" + key + "\"}";
+  };
+  const std::string no_json = R"("payload":[1 2 tru],"options":"fast")";
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string text;
+    std::string heard;  // a part of the script run in the page; empty for none
+  };
+  // The key is drawn when the shell starts, so the cases are made inside its loop.
+  std::vector<Case> cases;
+  const auto make_cases = [&] {
+    cases = {
+        {"a payload that is no JSON", kRemotePage,
+         text(R"("cmd":"plugin:window|title","callback":1,"error":2,)" + no_json, b.key()),
+         R"(runCallback(2, "Command plugin:window|title not allowed by ACL"))"},
+        {"the command after the payload, given twice, the last with escapes", kRemotePage,
+         text(R"("payload":{"cmd":"inner"},"cmd":"plugin:app|x","callback":1,"error":3,)"
+              R"("\u0063md":"plugin:\u0077indow|title")",
+              b.key()),
+         R"(runCallback(3, "Command plugin:window|title not allowed by ACL"))"},
+        {"a wrong key", kRemotePage,
+         text(R"("cmd":"plugin:window|title","callback":1,"error":2,)" + no_json, "wrong"), ""},
+        {"an envelope that is malformed", kRemotePage,
+         text(R"("cmd":"plugin:window|title","callback":"1","error":2,"payload":1)", b.key()),
+         "console.error(\"the member callback must be an unsigned 32-bit number\")"},
+        {"the channel fetch command, admitted and so read in full", kRemotePage,
+         text(R"("cmd":")" + fetch + R"(","callback":1,"error":2,)" + no_json, b.key()),
+         "console.error(\"[json.exception.parse_error"},
+        {"the channel fetch command, well-formed", kRemotePage,
+         text(R"("cmd":")" + fetch +
+                  R"(","callback":1,"error":2,"payload":null,)"
+                  R"("options":{"headers":{")" +
+                  std::string(vocabulary::kChannelDataIdHeader) + R"(":"1"}})",
+              b.key()),
+         R"(runCallback(2, "no channel data is kept under that id"))"},
+        {"a page of the shell's own, read in full", kLocalPage,
+         text(R"("cmd":"plugin:window|title","callback":1,"error":2,)" + no_json, b.key()),
+         "console.error(\"[json.exception.parse_error"},
+    };
+  };
+  b.shell.desktop.then([&] {
+    make_cases();
+    b.webview().hooks.on_document(kRemotePage, 8_document);
+    for (const Case& c : cases)
+      b.webview().hooks.on_posted_message({c.url, 8_document, c.text});
+    // What the desktop did not hand over for its size is refused as the reader would.
+    b.webview().hooks.on_posted_message({kRemotePage, 8_document, {}, true});
+    b.shell.desktop.terminate();
+  });
+  EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
+  std::vector<std::string> heard;
+  for (const Case& c : cases) {
+    if (!c.heard.empty())
+      heard.push_back(c.heard);
+  }
+  heard.emplace_back("console.error(\"the message is larger than the limit of 64 MiB\")");
+  const auto calls = b.shell.desktop.calls_starting("evaluate_in_document 1 8 ");
+  ASSERT_EQ(calls.size(), heard.size());
+  for (std::size_t i = 0; i < heard.size(); ++i)
+    EXPECT_THAT(calls[i], HasSubstr(heard[i])) << i;
+  EXPECT_EQ(b.shell.err.str(),
+            "A command request carried a wrong invoke key; it was not answered.\n");
+}
+
 TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   Bridge b;
   b.shell.desktop.then([&] {
