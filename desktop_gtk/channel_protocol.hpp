@@ -8,10 +8,12 @@
 
 namespace vantorel::gtk::channel_protocol {
 
-// Web process -> desktop: a page posted on the channel. Parameters "(sts)": the posting
-// document's URL, its number, the text.
+// Web process -> desktop: a page posted on the channel. Parameters "(stay)": the posting
+// document's URL, its number, the text's UTF-8 bytes. The text travels as bytes, not as a string:
+// a page's text may hold a NUL, which a string would end at, so that the shell would read only
+// what comes before it.
 inline constexpr const char* kPosted = "vantorel-channel-posted";
-inline constexpr const char* kPostedFormat = "(sts)";
+inline constexpr const char* kPostedFormat = "(stay)";
 
 // Web process -> desktop: a new top-level document begins, before any of its scripts run, or
 // one the back/forward cache kept is on show again, before the page hears of it. Parameters

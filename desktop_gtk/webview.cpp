@@ -387,12 +387,12 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     guint64 document = 0;
     g_variant_get_child(parameters, 0, "&s", &url);
     g_variant_get_child(parameters, 1, "t", &document);
-    // The text stays where the message holds it: its length is read there (GLib at most checks
-    // the bytes of a value it did not make, copying none), so a text over the limit is refused
-    // before any of it is copied, and any other is handed over in place, never copied.
+    // The text stays where the message holds it: its length is read there, so a text over the
+    // limit is refused before any of it is copied, and any other is handed over in place, never
+    // copied. Its bytes are the page's own, a NUL among them, for the core to judge.
     const GVariantPtr text(g_variant_get_child_value(parameters, 2));
     gsize length = 0;
-    const char* bytes = g_variant_get_string(text.get(), &length);
+    const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(text.get(), &length, 1));
     desktop::PostedMessage posted{url, desktop::DocumentId{document}, {}, false};
     if (length > self->options_.posted_message_limit)
       posted.too_large = true;

@@ -247,12 +247,15 @@ void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
   // text over the limit is refused before it is converted; any other is converted once and
   // handed over from the conversion's own buffer (released with the autorelease pool, after the
   // hook).
+  // Its length is the conversion's, not the C string's: a NUL in the text is part of it, for the
+  // core to refuse, and does not end it.
   NSString* string = (NSString*)text;
   desktop::PostedMessage posted{url, document_, {}, false};
-  if ([string lengthOfBytesUsingEncoding:NSUTF8StringEncoding] > options_.posted_message_limit) {
+  const NSUInteger length = [string lengthOfBytesUsingEncoding:NSUTF8StringEncoding];
+  if (length > options_.posted_message_limit) {
     posted.too_large = true;
   } else if (const char* utf8 = [string UTF8String]; utf8 != nullptr) {
-    posted.text = std::string_view(utf8);
+    posted.text = std::string_view(utf8, length);
   }
   options_.hooks.on_posted_message(posted);
 }

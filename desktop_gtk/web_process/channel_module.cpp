@@ -81,9 +81,11 @@ void post(GPtrArray* arguments, Poster* poster) {
   char* url = document_url(poster->frame);
   if (url == nullptr)
     return;
-  char* text = jsc_value_to_string(value);
-  GVariant* parameters = g_variant_new(protocol::kPostedFormat, url, poster->document, text);
-  g_free(text);
+  GBytes* text = jsc_value_to_string_as_bytes(value);
+  GVariant* parameters =
+      g_variant_new("(st@ay)", url, poster->document,
+                    g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, text, TRUE));
+  g_bytes_unref(text);
   g_free(url);
   webkit_web_page_send_message_to_view(poster->page,
                                        webkit_user_message_new(protocol::kPosted, parameters),

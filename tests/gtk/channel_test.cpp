@@ -174,5 +174,18 @@ TEST(MessageChannel, ATextOverTheLimitIsReportedWithoutItsBytes) {
   }
 }
 
+// A NUL is part of the text: the shell gets every byte the page posted, so that a reader can
+// refuse the text rather than read only what comes before the NUL.
+TEST(MessageChannel, ATextWithANulArrivesWhole) {
+  Channel channel;
+  ASSERT_TRUE(channel.webview);
+  ASSERT_TRUE(channel.gtk.spin_until([&] { return !channel.received.empty(); }));
+  channel.webview->evaluate_script(
+      R"(window.ipc.postMessage('{"a":1}\0{garbage'); window.ipc.postMessage('last'))");
+  ASSERT_TRUE(channel.wait_for("last"));
+  ASSERT_EQ(channel.received.size(), 3u);
+  EXPECT_EQ(channel.received[1].text, std::string("{\"a\":1}\0{garbage", 16));
+}
+
 }  // namespace
 }  // namespace vantorel::gtk

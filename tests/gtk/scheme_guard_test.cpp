@@ -107,7 +107,7 @@ TEST(SchemeGuard, OnlyTheShellsOwnDocumentsReachTheGuardedSchemeAndEachIsJudgedB
   options.label = "guarded";
   options.url = "vantorel-page://localhost/own";
   options.hooks.on_posted_message = [&](const desktop::PostedMessage& posted) {
-    reports.push_back(posted.text);
+    reports.emplace_back(posted.text);
   };
   options.scheme_handlers.push_back(page_scheme("vantorel-page"));
   options.scheme_handlers.push_back(page_scheme("trusted-page"));
