@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/hex.hpp"
+
 namespace vantorel {
 namespace {
 
@@ -41,16 +43,6 @@ bool may_name_proto(std::string_view text) {
   return false;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Whether the characters between a string's quotes, escapes decoded, are "__proto__".
 bool spells_proto(std::string_view quoted) {
   std::size_t matched = 0;
@@ -62,7 +54,7 @@ bool spells_proto(std::string_view quoted) {
         return false;
       int code = 0;
       for (std::size_t d = 2; d < 6; ++d) {
-        const int digit = hex_value(quoted[i + d]);
+        const int digit = hex_digit_value(quoted[i + d]);
         if (digit < 0)
           return false;
         code = code * 16 + digit;
