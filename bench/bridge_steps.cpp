@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -33,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/line_budget.hpp"
 #include "bridge/channel_envelope.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/judge.hpp"
@@ -238,8 +240,9 @@ bool is_refusal(const std::string& script) {
 
 int remote(int rounds) {
   std::ostream nowhere(nullptr);
-  vantorel::CommandJudge judge(kKey, vantorel::Permissions(vantorel::app_permission_table()),
-                               vantorel::OriginRules{}, nowhere);
+  vantorel::CommandJudge judge(
+      kKey, vantorel::Permissions(vantorel::app_permission_table()), vantorel::OriginRules{},
+      nowhere, std::make_shared<vantorel::LineBudget>(vantorel::kPageLinesPerSecond));
   const vantorel::Sender sender{"main", "main"};
   struct Shape {
     const char* name;

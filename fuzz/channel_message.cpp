@@ -12,11 +12,13 @@
 // its nesting as the check of the whole text does.
 #include <sanitizer/allocator_interface.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <variant>
 
 #include "base/json_depth.hpp"
+#include "base/line_budget.hpp"
 #include "bridge/channel_envelope.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/json_reader.hpp"
@@ -78,8 +80,8 @@ constexpr const char* kInvokeKey = "fuzz-invoke-key-0000";
 // A remote page's message as the shell takes it: its envelope read and judged, nothing else.
 void check_envelope(std::string_view text, const Result<CommandRequest>& whole) {
   static std::ostream nowhere(nullptr);  // the wrong key's line is written to no stream
-  static CommandJudge judge(kInvokeKey, Permissions(app_permission_table()), OriginRules{},
-                            nowhere);
+  static CommandJudge judge(kInvokeKey, Permissions(app_permission_table()), OriginRules{}, nowhere,
+                            std::make_shared<LineBudget>(kPageLinesPerSecond));
   std::size_t envelope_bytes = 0;
   std::size_t judged_bytes = 0;
   std::size_t members = 0;
