@@ -259,10 +259,11 @@ int remote(int rounds) {
                     {"escaped_string", remote_message("payload", escaped_string())}};
   std::string line = "{";
   for (Shape& shape : shapes) {
-    // The engine's message as the web process sends it, taken apart as the GTK desktop does:
-    // GLib checks the bytes of a value it did not make, so the message is made untrusted.
-    GVariant* made = g_variant_ref_sink(
-        g_variant_new("(sts)", kRemotePage, static_cast<guint64>(1), shape.text.c_str()));
+    // The engine's message as the web process sends it (the text as bytes), taken apart as the
+    // GTK desktop does; the message is made untrusted, as one GLib did not make itself.
+    GVariant* made = g_variant_ref_sink(g_variant_new(
+        "(st@ay)", kRemotePage, static_cast<guint64>(1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, shape.text.data(), shape.text.size(), 1)));
     GBytes* bytes = g_variant_get_data_as_bytes(made);
     shape.text = {};
     Measured look;
@@ -270,13 +271,13 @@ int remote(int rounds) {
     Measured whole;
     for (int i = 0; i < rounds; ++i) {
       GVariant* message =
-          g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(sts)"), bytes, FALSE));
+          g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(stay)"), bytes, FALSE));
       std::string_view view;
       measure(look, [&] {
         GVariant* child = g_variant_get_child_value(message, 2);
         gsize length = 0;
-        const char* string = g_variant_get_string(child, &length);
-        view = std::string_view(string, length);
+        const auto* text = static_cast<const char*>(g_variant_get_fixed_array(child, &length, 1));
+        view = std::string_view(text, length);
         g_variant_unref(child);  // the message keeps its bytes
         return true;
       });
