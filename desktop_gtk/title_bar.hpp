@@ -24,6 +24,7 @@ class TitleBar {
   // the floating bar asks. The widgets belong to the window, which outlives this object.
   TitleBar(GtkWindow* window, GtkOverlay* overlay, const WindowSettings& settings,
            std::function<void()> zoom);
+  ~TitleBar() = default;
   TitleBar(const TitleBar&) = delete;
   TitleBar& operator=(const TitleBar&) = delete;
 
