@@ -1,158 +1,20 @@
 #include "desktop_gtk/window.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "base/guarded.hpp"
-#include "base/log.hpp"
-#include "desktop/placement.hpp"
-#include "desktop_gtk/monitors.hpp"
 
 namespace vantorel::gtk {
 namespace {
 
 constexpr const char* kWindowClass = "vantorel-window";
-constexpr const char* kOverlayTitleBarClass = "vantorel-overlay-titlebar";
 constexpr const char* kOverlayWindowClass = "vantorel-overlay-window";
-
-// The corner a panel leaves free for the window buttons is 80 x 28 points. By default the group
-// fills it: four 16-point discs 3 points apart, starting 5 points from the left and 6 from the
-// top, with the rest of the corner dragging the window.
-constexpr int kButtonSize = 16;
-constexpr int kButtonsLeft = 5;
-constexpr int kButtonsTop = 6;
-constexpr int kGroupPaddingRight = 2;
-constexpr int kGroupPaddingBottom = 6;
-constexpr int kButtonSpacing = 3;
-
-// The look of the floating title bar, for every window of the screen. Style providers of a
-// widget do not reach its children, so the bar's buttons need a screen-wide one.
-void install_shared_css() {
-  static bool installed = false;
-  if (installed)
-    return;
-  installed = true;
-  // The floating group has no background of its own; its buttons are small light discs, so they
-  // stay visible over any page and the group fits the corner a panel leaves free for it. The
-  // group's padding is set per window (its inset), and every pixel of it outside the buttons
-  // drags the window. The buttons keep their spacing by their own margins: GTK's separator between
-  // the window buttons and the menu button is not drawn, and with no spacing in the bar it takes
-  // no room.
-  //
-  // Without a compositor GTK draws a solid frame around client-side decorations, and that frame
-  // is where the window's resize edges are. The frame stays, drawn in the window's own
-  // background colour (set per window) rather than the theme's light grey, so it reads as the
-  // window's edge and still gives the pointer an edge to resize from.
-  auto px = [](int points) { return std::to_string(points) + "px"; };
-  const std::string css =
-      ".vantorel-overlay-titlebar {"
-      "  background: none; background-color: transparent; border: none; box-shadow: none;"
-      "  border-radius: 0; margin: 0; min-height: 0; }"
-      ".vantorel-overlay-titlebar button {"
-      "  background: rgba(255, 255, 255, 0.72); background-image: none; border: none;"
-      "  box-shadow: none; border-radius: 50%; padding: 0; margin: 0 0 0 " +
-      px(kButtonSpacing) + "; min-width: " + px(kButtonSize) + "; min-height: " + px(kButtonSize) +
-      ";"
-      "  color: #1b1f24; -gtk-icon-shadow: none; -gtk-icon-transform: scale(0.75); }"
-      ".vantorel-overlay-titlebar box > button:first-child { margin-left: 0; }"
-      ".vantorel-overlay-titlebar button:hover { background: rgba(255, 255, 255, 0.92); }"
-      ".vantorel-overlay-titlebar separator {"
-      "  min-width: 0; margin: 0; padding: 0; border: none; opacity: 0; }"
-      ".vantorel-overlay-window.solid-csd decoration {"
-      "  margin: 0; padding: 0; border: " +
-      px(kSolidFrame) + " solid @theme_bg_color; border-radius: 0; box-shadow: none; }";
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);  // the screen keeps it
-}
-
-int whole(double points) {
-  return static_cast<int>(std::lround(points));
-}
 
 std::string css_color(const Color& c) {
   return "rgba(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
          std::to_string(c.blue) + "," + std::to_string(c.alpha / 255.0) + ")";
-}
-
-// The window buttons the settings allow, in the order and on the side GTK's layout gives them.
-// The floating group puts them on the left, close first, as in a title bar laid out
-// "close,minimize,maximize:"; the menu button follows them. A normal title bar keeps the
-// desktop's usual right-hand buttons after the menu.
-std::string decoration_layout(const WindowSettings& s) {
-  const bool floating = s.title_bar_style == TitleBarStyle::Overlay;
-  std::string buttons;
-  auto add = [&](bool wanted, const char* name) {
-    if (!wanted)
-      return;
-    if (!buttons.empty())
-      buttons += ",";
-    buttons += name;
-  };
-  if (floating) {
-    add(s.closable, "close");
-    add(s.minimizable, "minimize");
-    add(s.maximizable && s.resizable, "maximize");
-    return buttons + ":";
-  }
-  add(s.minimizable, "minimize");
-  add(s.maximizable && s.resizable, "maximize");
-  add(s.closable, "close");
-  return "menu:" + buttons;
-}
-
-// Where the floating group sits. Its buttons begin at trafficLightPosition from the window's top
-// left (by default 5 and 6 points in); around them the group keeps a strip that drags the window,
-// which the window's edges cut short when the buttons are set close to them.
-struct GroupPlacement {
-  int margin_left = 0, margin_top = 0;  // from the window's top left to the group
-  GtkBorder padding{};                  // from the group's edges to its buttons
-};
-
-GroupPlacement group_placement(const WindowSettings& s) {
-  int left = kButtonsLeft;
-  int top = kButtonsTop;
-  if (s.traffic_light_position) {
-    // Kept within a screen's reach, so a stray value cannot overflow the rounding.
-    left = whole(std::clamp(s.traffic_light_position->x, 0.0, double{G_MAXSHORT}));
-    top = whole(std::clamp(s.traffic_light_position->y, 0.0, double{G_MAXSHORT}));
-  }
-  GroupPlacement placement;
-  placement.padding.left = static_cast<gint16>(std::min(left, kButtonsLeft));
-  placement.padding.top = static_cast<gint16>(std::min(top, kButtonsTop));
-  placement.padding.right = kGroupPaddingRight;
-  placement.padding.bottom = kGroupPaddingBottom;
-  placement.margin_left = left - placement.padding.left;
-  placement.margin_top = top - placement.padding.top;
-  return placement;
-}
-
-// The solid frame's width when GTK will draw one around this window: an overlay window on a
-// screen without a compositor. A composited screen gets no solid frame, so nothing is added.
-int solid_frame(GtkWindow* window, const WindowSettings& s) {
-  if (s.title_bar_style != TitleBarStyle::Overlay || !s.decorations)
-    return 0;
-  return solid_frame_width(gtk_widget_get_screen(GTK_WIDGET(window)));
-}
-
-// GTK's window buttons take no keyboard focus. Every button of the title bar is made focusable
-// so that Tab from the page (and F10, which focuses the menu button) reaches them, while a click
-// still leaves the focus in the page.
-void make_buttons_focusable(GtkWidget* widget, gpointer) {
-  if (GTK_IS_BUTTON(widget)) {
-    gtk_widget_set_can_focus(widget, TRUE);
-    gtk_widget_set_focus_on_click(widget, FALSE);
-  } else if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), make_buttons_focusable, nullptr);
-  }
-}
-
-void reach_controls_from_the_keyboard(GtkWidget* bar, gpointer) noexcept {
-  gtk_container_forall(GTK_CONTAINER(bar), make_buttons_focusable, nullptr);
 }
 
 }  // namespace
@@ -178,8 +40,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
   gtk_window_set_default_size(window, whole(s.width), whole(s.height));
   // The position is the page's: a solid frame goes around it, so a centred window stays
   // centred as the user sees it, frame included.
-  apply_geometry(s);
-  const int frame = frame_;
+  geometry_.apply(window, s);
+  const int frame = geometry_.frame();
   if (options.position) {
     gtk_window_move(window, whole(options.position->x) - frame, whole(options.position->y) - frame);
   }
@@ -203,8 +65,10 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
 
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(window), overlay_);
-  if (s.decorations)
-    build_title_bar(s);
+  if (s.decorations) {
+    title_bar_ = std::make_unique<TitleBar>(window, GTK_OVERLAY(overlay_), s,
+                                            [this] { toggle_maximized(); });
+  }
   set_menu(menu);
   gtk_widget_show(overlay_);
 
@@ -224,31 +88,10 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
 }
 
 void Window::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept {
-  guarded("keeping the window's limits on its inner size",
-          [&] { static_cast<Window*>(self)->fit_limits_to_decorations(*allocation); });
-}
-
-// GTK gives the window system the hints for the whole window, and how much of it lies around
-// the inner size (the title bar and page) is known only once GTK has laid the window out: a
-// solid frame without a compositor, margins for the shadow and the resize edges with one (which
-// GTK's Wayland backend takes off the hints again), nothing when full screen or maximised.
-void Window::fit_limits_to_decorations(const GdkRectangle& allocation) {
-  GtkAllocation inner{};
-  gtk_widget_get_allocation(overlay_, &inner);
-  int inner_height = inner.height;
-  GtkWidget* bar = gtk_window_get_titlebar(gtk_window());
-  if (bar != nullptr && gtk_widget_get_visible(bar)) {
-    GtkAllocation bar_allocation{};
-    gtk_widget_get_allocation(bar, &bar_allocation);
-    inner_height += bar_allocation.height;
-  }
-  const int width = allocation.width - inner.width;
-  const int height = allocation.height - inner_height;
-  if (width < 0 || height < 0 || (width == extra_width_ && height == extra_height_))
-    return;
-  extra_width_ = width;
-  extra_height_ = height;
-  give_geometry_hints();
+  guarded("keeping the window's limits on its inner size", [&] {
+    auto* window = static_cast<Window*>(self);
+    window->geometry_.fit_to_decorations(window->gtk_window(), window->overlay_, *allocation);
+  });
 }
 
 Window::~Window() {
@@ -259,43 +102,8 @@ Window::~Window() {
   webview_.reset();
 }
 
-// The limits are of the inner size, as the settings give them.
-void Window::apply_geometry(const WindowSettings& s) {
-  frame_ = solid_frame(gtk_window(), s);
-  extra_width_ = extra_height_ = 2 * frame_;
-  int hints = 0;
-  if (s.min_width || s.min_height) {
-    geometry_.min_width = s.min_width ? whole(*s.min_width) : 1;
-    geometry_.min_height = s.min_height ? whole(*s.min_height) : 1;
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (s.max_width || s.max_height) {
-    geometry_.max_width = s.max_width ? whole(*s.max_width) : G_MAXSHORT;
-    geometry_.max_height = s.max_height ? whole(*s.max_height) : G_MAXSHORT;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  geometry_hints_ = static_cast<GdkWindowHints>(hints);
-  give_geometry_hints();
-}
-
-// The window system applies its hints to the whole window, so they carry what the window has
-// around the inner size: the solid frame on both sides, or on a composited screen the margins
-// GTK keeps around a client-side decorated window for its shadow and resize edges.
-void Window::give_geometry_hints() {
-  if (geometry_hints_ == 0)
-    return;
-  GdkGeometry whole_window = geometry_;
-  whole_window.min_width += extra_width_;
-  whole_window.min_height += extra_height_;
-  if (whole_window.max_width != G_MAXSHORT)
-    whole_window.max_width += extra_width_;
-  if (whole_window.max_height != G_MAXSHORT)
-    whole_window.max_height += extra_height_;
-  gtk_window_set_geometry_hints(gtk_window(), nullptr, &whole_window, geometry_hints_);
-}
-
 void Window::apply_style(const WindowSettings& s) {
-  install_shared_css();
+  install_title_bar_css();
   GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window_.get()));
   gtk_style_context_add_class(style, kWindowClass);
   if (s.title_bar_style == TitleBarStyle::Overlay && s.decorations) {
@@ -324,102 +132,6 @@ void Window::apply_style(const WindowSettings& s) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-void Window::build_title_bar(const WindowSettings& s) {
-  GtkWidget* bar = gtk_header_bar_new();
-  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
-  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), decoration_layout(s).c_str());
-  if (s.hidden_title) {
-    // An empty custom title keeps the title text from being drawn; the window keeps its title
-    // for the window list and the task bar.
-    gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar),
-                                    gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
-  } else {
-    gtk_header_bar_set_title(GTK_HEADER_BAR(bar), s.title.c_str());
-  }
-
-  menu_button_ = gtk_menu_button_new();
-  gtk_button_set_image(GTK_BUTTON(menu_button_),
-                       gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_menu_button_set_use_popover(GTK_MENU_BUTTON(menu_button_), FALSE);
-  // The page keeps the keyboard focus, so editing items act on it after the menu closes.
-  gtk_widget_set_focus_on_click(menu_button_, FALSE);
-  // Centred like the window buttons beside it, so its disc stays round.
-  gtk_widget_set_valign(menu_button_, GTK_ALIGN_CENTER);
-  gtk_widget_set_tooltip_text(menu_button_, "Menu");
-  // A screen reader reads the button's name; its only content is an icon.
-  atk_object_set_name(gtk_widget_get_accessible(menu_button_), "Menu");
-  title_bar_ = bar;
-  g_signal_connect_after(bar, "realize", G_CALLBACK(reach_controls_from_the_keyboard), nullptr);
-
-  if (s.title_bar_style != TitleBarStyle::Overlay) {
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), menu_button_);
-    gtk_window_set_titlebar(gtk_window(), bar);
-    gtk_widget_show_all(bar);
-    return;
-  }
-
-  // The page is drawn from the very top. The window gets client-side decorations with an empty
-  // title bar, and the real bar floats over the page's top left corner as a small group: the
-  // window buttons, then the menu button. Only the group drags the window; the rest of the top
-  // edge, the top right corner included, belongs to the page.
-  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), menu_button_);
-  g_object_set(bar, "spacing", 0, nullptr);
-  GtkWidget* empty = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_window_set_titlebar(gtk_window(), empty);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), kOverlayTitleBarClass);
-
-  // A floating bar is not the window's title bar, so GTK does not drag the window from it; the
-  // event box under it takes the presses its buttons leave and starts the move itself.
-  GtkWidget* group = gtk_event_box_new();
-  gtk_event_box_set_visible_window(GTK_EVENT_BOX(group), FALSE);
-  gtk_container_add(GTK_CONTAINER(group), bar);
-  g_signal_connect(group, "button-press-event", G_CALLBACK(on_group_press), this);
-
-  const GroupPlacement placement = group_placement(s);
-  gtk_widget_set_halign(group, GTK_ALIGN_START);
-  gtk_widget_set_valign(group, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(group, placement.margin_left);
-  gtk_widget_set_margin_top(group, placement.margin_top);
-  // The padding is this group's own, so it goes on the bar's style context alone.
-  const GtkBorder& p = placement.padding;
-  const std::string padding = ".vantorel-overlay-titlebar { padding: " + std::to_string(p.top) +
-                              "px " + std::to_string(p.right) + "px " + std::to_string(p.bottom) +
-                              "px " + std::to_string(p.left) + "px; }";
-  title_bar_css_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(title_bar_css_.get(), padding.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(bar),
-                                 GTK_STYLE_PROVIDER(title_bar_css_.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), group);
-  gtk_widget_show_all(group);
-}
-
-// As on a title bar: the primary button drags the window and a double click zooms it, the
-// secondary button opens the window system's menu for the window.
-gboolean Window::on_group_press(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-  auto* self = static_cast<Window*>(data);
-  GtkWindow* window = self->gtk_window();
-  if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_2BUTTON_PRESS) {
-    if (gtk_window_get_resizable(window))
-      self->toggle_maximized();
-    return TRUE;
-  }
-  if (event->type != GDK_BUTTON_PRESS)
-    return FALSE;
-  if (event->button == GDK_BUTTON_PRIMARY) {
-    gtk_window_begin_move_drag(window, static_cast<gint>(event->button),
-                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
-                               event->time);
-    return TRUE;
-  }
-  if (event->button == GDK_BUTTON_SECONDARY) {
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    return gdk_window != nullptr &&
-           gdk_window_show_window_menu(gdk_window, reinterpret_cast<GdkEvent*>(event));
-  }
-  return FALSE;
-}
-
 void Window::set_webview(std::unique_ptr<Webview> webview) {
   if (webview_)
     gtk_container_remove(GTK_CONTAINER(overlay_), webview_->widget());
@@ -440,10 +152,8 @@ void Window::show_if_pending() {
 }
 
 void Window::set_menu(GMenuModel* menu) {
-  if (menu_button_ == nullptr)
-    return;
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button_), menu);
-  gtk_widget_set_visible(menu_button_, menu != nullptr);
+  if (title_bar_)
+    title_bar_->set_menu(menu);
 }
 
 bool Window::visible() const {
@@ -463,10 +173,8 @@ gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
   // F10 opens the window's menu, as it opens a menu bar, with the focus on the menu button;
   // from there the arrow keys and Tab reach the window buttons beside it.
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  if (event->keyval == GDK_KEY_F10 && modifiers == 0 && self->menu_button_ != nullptr &&
-      gtk_widget_is_visible(self->menu_button_)) {
-    gtk_widget_grab_focus(self->menu_button_);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->menu_button_), TRUE);
+  if (event->keyval == GDK_KEY_F10 && modifiers == 0 && self->title_bar_ &&
+      self->title_bar_->open_menu_from_keyboard()) {
     return TRUE;
   }
   gtk_bindings_activate_event(G_OBJECT(window), event);
@@ -501,10 +209,6 @@ void Window::toggle_fullscreen() {
 }
 
 namespace {
-
-std::int64_t pixels(int points, int scale) {
-  return static_cast<std::int64_t>(points) * scale;
-}
 
 // GTK 3 chooses light or dark per application: the preference, or a theme named as dark.
 Theme current_theme() {
@@ -590,44 +294,11 @@ std::optional<desktop::PixelRect> Window::webview_bounds() const {
 
 void Window::keep_on_screen(const std::vector<desktop::Monitor>& monitors) {
   GtkWidget* widget = GTK_WIDGET(window_.get());
-  GdkWindow* gdk_window = gtk_widget_get_window(widget);
   constexpr int kPlacedByTheManager =
       GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
-  if (destroyed_ || gdk_window == nullptr || !gtk_widget_get_visible(widget) ||
-      (state_ & kPlacedByTheManager) != 0) {
+  if (destroyed_ || !gtk_widget_get_visible(widget) || (state_ & kPlacedByTheManager) != 0)
     return;
-  }
-  const int scale = gtk_widget_get_scale_factor(widget);
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(gdk_window, &frame);
-  const desktop::PixelRect now{{pixels(frame.x, scale), pixels(frame.y, scale)},
-                               {pixels(frame.width, scale), pixels(frame.height, scale)}};
-  const auto target = desktop::bring_on_screen(now, monitors);
-  if (!target)
-    return;
-  // Back in points: the frame shrinks by as much as the window's own size does.
-  const auto points = [scale](std::int64_t length) { return static_cast<int>(length / scale); };
-  const int shrink_width = points(now.size.width - target->size.width);
-  const int shrink_height = points(now.size.height - target->size.height);
-  GtkWindow* window = gtk_window();
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(window, &width, &height);
-  width = std::max(1, width - shrink_width);
-  height = std::max(1, height - shrink_height);
-  // The limits are of the inner size, as GTK's size is.
-  if ((geometry_hints_ & GDK_HINT_MIN_SIZE) != 0 &&
-      (geometry_.min_width > width || geometry_.min_height > height)) {
-    geometry_.min_width = std::min(geometry_.min_width, width);
-    geometry_.min_height = std::min(geometry_.min_height, height);
-    give_geometry_hints();
-  }
-  log::debug("the screen changed under window " + std::to_string(id_.value) +
-             ": brought back whole onto a work area");
-  gtk_window_resize(window, width, height);
-  // Where the compositor places windows (Wayland) a move is not the client's to make; GTK
-  // ignores it there.
-  gtk_window_move(window, points(target->position.x), points(target->position.y));
+  geometry_.keep_on_screen(gtk_window(), id_, monitors);
 }
 
 Result<void> Window::begin_move_drag() {
@@ -673,8 +344,8 @@ gboolean Window::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
   self->state_ = event->new_window_state;
   // The title bar has just made its window buttons anew for the state (GTK's handler runs
   // first): they become reachable again.
-  if (self->title_bar_ != nullptr)
-    reach_controls_from_the_keyboard(self->title_bar_, nullptr);
+  if (self->title_bar_)
+    self->title_bar_->reach_from_keyboard();
   return FALSE;
 }
 

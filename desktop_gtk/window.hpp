@@ -1,7 +1,7 @@
-// One GtkWindow built from the core's WindowOptions: title, inner size with its limits, position,
-// background, abilities and initial state, and the title bar. With the "overlay" style the page
-// fills the whole window and a small transparent title bar floats over its top left corner,
-// holding the window buttons and the application menu button; it still drags the window.
+// One GtkWindow built from the core's WindowOptions: title, inner size, position, background,
+// abilities and initial state, with its title bar (title_bar.hpp) and the limits of its size
+// (window_geometry.hpp). With the "overlay" style the page fills the whole window and the title
+// bar floats over its top left corner.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desktop/desktop.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/title_bar.hpp"
 #include "desktop_gtk/webview.hpp"
+#include "desktop_gtk/window_geometry.hpp"
 
 namespace vantorel::gtk {
 
@@ -73,35 +76,20 @@ class Window {
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self) noexcept;
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
-  static gboolean on_group_press(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept;
 
-  void build_title_bar(const WindowSettings& settings);
   void apply_style(const WindowSettings& settings);
-  // The size limits for the window system: the inner size's limits from the settings.
-  void apply_geometry(const WindowSettings& settings);
-  // Gives the window system the limits with what the window has around its inner size.
-  void give_geometry_hints();
-  // Gives the limits again when what surrounds the inner size has changed.
-  void fit_limits_to_decorations(const GdkRectangle& allocation);
 
   desktop::WindowId id_;
   Events events_;
   GObjectPtr<GtkWidget> window_;
   GtkWidget* overlay_ = nullptr;  // owned by the window
-  GtkWidget* menu_button_ = nullptr;
-  GtkWidget* title_bar_ = nullptr;  // owned by the window
+  // None for a window without decorations. Its widgets are the window's.
+  std::unique_ptr<TitleBar> title_bar_;
   GObjectPtr<GtkCssProvider> css_;
-  GObjectPtr<GtkCssProvider> title_bar_css_;
   std::unique_ptr<Webview> webview_;
   std::vector<gulong> handlers_;
-  int frame_ = 0;  // the solid frame GTK draws around the content, in points on each side
-  // The inner size's limits in points (G_MAXSHORT: no maximum), and how much the window
-  // system's hints add to them.
-  GdkGeometry geometry_{};
-  GdkWindowHints geometry_hints_ = static_cast<GdkWindowHints>(0);
-  int extra_width_ = 0;
-  int extra_height_ = 0;
+  WindowGeometry geometry_;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
   bool destroyed_ = false;
   bool show_pending_ = false;

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/origin.hpp"
 #include "shell/contrast.hpp"
+#include "shell/failure_page_sources.hpp"
 
 namespace vantorel {
 namespace {
@@ -73,29 +76,22 @@ std::string csp_hash(const std::string& text) {
   return source;
 }
 
-// Counts down to the next try, and tries now on the button: the failed page is loaded in place
-// of this one, so the back/forward list keeps one entry for it.
-constexpr std::string_view kScript = R"JS(
-(function () {
-  var line = document.getElementById('next-try');
-  var button = document.getElementById('try-now');
-  var left = Number(line.getAttribute('data-seconds'));
-  function say(text) { if (line.textContent !== text) line.textContent = text; }
-  function show() { say(left > 0 ? 'Trying again in ' + left + ' s' : 'Trying again\u2026'); }
-  show();
-  var timer = setInterval(function () {
-    left -= 1;
-    show();
-    if (left <= 0) clearInterval(timer);
-  }, 1000);
-  button.addEventListener('click', function () {
-    clearInterval(timer);
-    button.disabled = true;
-    say('Trying again\u2026');
-    location.replace(button.getAttribute('data-url'));
-  });
-})();
-)JS";
+// Replaces every __RENDER_NAME__ token of the style by the colour named NAME. The colours are
+// the shell's own, written as hexadecimal, so none of them holds a token.
+std::string render_style(std::string_view style, Color ground, Color ink, Color quiet) {
+  const std::array<std::pair<std::string_view, std::string>, 3> values{{
+      {"__RENDER_GROUND__", hex_colour(ground)},
+      {"__RENDER_INK__", hex_colour(ink)},
+      {"__RENDER_QUIET_INK__", hex_colour(quiet)},
+  }};
+  std::string out(style);
+  for (const auto& [token, value] : values) {
+    for (auto at = out.find(token); at != std::string::npos;
+         at = out.find(token, at + value.size()))
+      out.replace(at, token.size(), value);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -194,22 +190,12 @@ std::string failure_page_html(const desktop::LoadFailure& failure,
   const Color quiet = quieter_ink(ink, page, 4.5);
   const auto seconds = (retry_in.count() + 999) / 1000;
 
-  // The window buttons float over the top left 80 x 28 points: the text starts well below them.
-  const std::string style =
-      "\nhtml{background:" + hex_colour(page) + ";color:" + hex_colour(ink) +
-      ";}\nbody{margin:0;font:16px/1.5 system-ui,-apple-system,\"Segoe UI\",\"Cantarell\","
-      "sans-serif;}\nmain{box-sizing:border-box;max-width:640px;margin:0 auto;"
-      "padding:max(96px,18vh) 40px 40px;}\nh1{font-size:28px;line-height:1.25;margin:0 0 16px;}"
-      "\np{margin:0 0 12px;}\n#next-try{margin-top:24px;font-weight:600;}"
-      "\nbutton{font:inherit;font-weight:600;color:" +
-      hex_colour(ink) + ";background:transparent;border:2px solid " + hex_colour(ink) +
-      ";border-radius:8px;padding:6px 18px;cursor:pointer;}"
-      "\nbutton:focus-visible{outline:3px solid " +
-      hex_colour(ink) +
-      ";outline-offset:3px;}\nbutton:disabled{cursor:default;}"
-      "\n.detail{margin-top:32px;font-size:13px;color:" +
-      hex_colour(quiet) + ";overflow-wrap:anywhere;}\n";
-  const std::string script(kScript);
+  // The page's style and script (shell/failure_page/) each start on a line of their own inside
+  // their elements; the policy's hashes cover that first line break too. The style leaves
+  // the window buttons' corner, the top left 80 x 28 points, free: the text starts well below
+  // it.
+  const std::string style = "\n" + render_style(failure_page_sources::kStyle, page, ink, quiet);
+  const std::string script = "\n" + std::string(failure_page_sources::kScript);
 
   std::string html;
   html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
