@@ -7,8 +7,8 @@
 
 namespace vantorel::desktop {
 
-// A text a page posted on the web view's message channel (window.ipc.postMessage). Not to be
-// confused with a page's channels (ChannelMessage), which carry what commands stream to a page.
+// A text a page posted on the web view's post (window.ipc.postMessage). Not to be confused with
+// a page's channels (ChannelMessage), which carry what commands stream to a page.
 struct PostedMessage {
   std::string url;      // of the document that posted, read when it posted
   DocumentId document;  // that document

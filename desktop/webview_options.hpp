@@ -42,7 +42,7 @@ struct SiteDataDirectories {
 // What a web view reports to the core, and the questions it asks it. Called on the main thread.
 // A desktop lets go of all of them at once, by assigning an empty value, when the core is gone.
 struct WebviewHooks {
-  // What pages post on the message channel (window.ipc.postMessage, which the web view gives
+  // What pages post on the post (window.ipc.postMessage, which the web view gives
   // every top-level document). Without this hook what pages post is dropped.
   std::function<void(const PostedMessage&)> on_posted_message;
   // A new top-level document begins (before its own scripts run): its URL and number.
@@ -82,7 +82,7 @@ struct WebviewOptions {
   // every request that reaches it.
   std::map<std::string, OriginRules> guarded_schemes;
   WebviewHooks hooks;
-  // The most bytes of UTF-8 a text posted on the message channel may have to be handed to
+  // The most bytes of UTF-8 a text posted on the post may have to be handed to
   // on_posted_message; the length is read from the engine's own value before any of it is copied.
   std::size_t posted_message_limit = std::numeric_limits<std::size_t>::max();
 

@@ -1,8 +1,8 @@
 // One WebKitWebView built from the core's WebviewOptions: its web context and data store, the
-// shell's schemes, the page scripts at document start, the "ipc" message channel, settings,
+// shell's schemes, the page scripts at document start, the "ipc" post, settings,
 // page-load reports with the queue of scripts waiting for the first page, and the policies and
-// input capture of the view. The message channel comes from the shell's web-process module
-// (channel_protocol.hpp): each message names the document that posted it.
+// input capture of the view. The post comes from the shell's web-process module
+// (post_protocol.hpp): each message names the document that posted it.
 #pragma once
 
 #include <webkit2/webkit2.h>
