@@ -11,6 +11,7 @@
 #include "desktop_gtk/gl_probe.hpp"
 #include "desktop_gtk/guarded_schemes.hpp"
 #include "desktop_gtk/load_failure.hpp"
+#include "desktop_gtk/pinch_zoom.hpp"
 #include "desktop_gtk/post_protocol.hpp"
 
 namespace vantorel::gtk {
@@ -138,6 +139,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.push_back(
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
+  self->file_choosers_ = std::make_unique<FileChoosers>(view);
+  self->view_handlers_.push_back(keep_pinch_zoom_off(view));
   Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
       view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
@@ -176,6 +179,7 @@ Webview::~Webview() {
     g_object_set_data(G_OBJECT(view), kWebviewKey, nullptr);
   input_.reset();
   policies_.reset();
+  file_choosers_.reset();
   for (gulong id : view_handlers_)
     disconnect_handler(view, id);
 }
