@@ -116,7 +116,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
 }
 
 std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings& settings) {
-  // After the web view's own message channel: the bridge, then each group's script in registry
+  // After the web view's own post: the bridge, then each group's script in registry
   // order, wrapped, then the zoom keys when the window asks for them. Top-level documents only.
   std::vector<desktop::PageScript> scripts;
   auto add = [&](std::string source) {

@@ -5,10 +5,10 @@
 
 #include "base/log.hpp"
 #include "base/origin.hpp"
-#include "bridge/channel_envelope.hpp"
 #include "bridge/js_literal.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/permission_table.hpp"
+#include "bridge/post_envelope.hpp"
 #include "bridge/reply.hpp"
 #include "content/schemes.hpp"
 
@@ -99,7 +99,7 @@ void CommandEndpoint::on_posted_message(const std::string& label,
       settled_from_envelope(*webview, message)) {
     return;
   }
-  auto parsed = parse_channel_message(message.text, message.url);
+  auto parsed = parse_posted_message(message.text, message.url);
   if (!parsed) {
     report_malformed(*webview, message.document, parsed.error().message);
     return;
@@ -107,7 +107,7 @@ void CommandEndpoint::on_posted_message(const std::string& label,
   const std::uint32_t success = parsed->callback;
   const std::uint32_t failure = parsed->error;
   run(*webview, message.document, std::move(*parsed),
-      channel_reply(label, message.document, success, failure));
+      post_reply(label, message.document, success, failure));
 }
 
 // This application's table grants nothing to pages that are not the shell's own, so a message of
@@ -120,7 +120,7 @@ void CommandEndpoint::on_posted_message(const std::string& label,
 // when its envelope can be read: the refusal does not depend on what the payload holds.
 bool CommandEndpoint::settled_from_envelope(const Webview& webview,
                                             const desktop::PostedMessage& message) {
-  auto envelope = read_channel_envelope(message.text);
+  auto envelope = read_post_envelope(message.text);
   if (!envelope) {
     report_malformed(webview, message.document, envelope.error().message);
     return true;
@@ -129,16 +129,16 @@ bool CommandEndpoint::settled_from_envelope(const Webview& webview,
   Verdict verdict = judge(webview, request);
   if (std::holds_alternative<Admitted>(verdict))
     return false;
-  Reply reply = channel_reply(webview.label(), message.document, request.callback, request.error);
+  Reply reply = post_reply(webview.label(), message.document, request.callback, request.error);
   act(webview, message.document, std::move(request), std::move(verdict), std::move(reply));
   return true;
 }
 
-Reply CommandEndpoint::channel_reply(const std::string& label, desktop::DocumentId document,
-                                     std::uint32_t success, std::uint32_t failure) {
+Reply CommandEndpoint::post_reply(const std::string& label, desktop::DocumentId document,
+                                  std::uint32_t success, std::uint32_t failure) {
   return [this, label, document, success, failure](const CommandOutcome& outcome) {
     commands_.evaluate_in_document(label, document,
-                                   channel_reply_script(outcome.ok ? success : failure, outcome));
+                                   post_reply_script(outcome.ok ? success : failure, outcome));
   };
 }
 

@@ -36,7 +36,7 @@ class CommandEndpoint {
   // The ipc scheme as the desktop serves it: its handler and what a request's body may cost.
   desktop::SchemeEndpoint ipc_scheme();
 
-  // What a page posted on the web view's message channel. Main thread only.
+  // What a page posted on the web view's post. Main thread only.
   void on_posted_message(const std::string& webview_label, const desktop::PostedMessage& message);
 
  private:
@@ -57,9 +57,9 @@ class CommandEndpoint {
   // A message of a page that is not the shell's own, judged from its envelope alone. False when
   // the judge admits it: then it is read and judged in full, as any message.
   bool settled_from_envelope(const Webview& webview, const desktop::PostedMessage& message);
-  // The answer to a message on the channel: a script run in the document that posted it.
-  Reply channel_reply(const std::string& webview_label, desktop::DocumentId document,
-                      std::uint32_t success, std::uint32_t failure);
+  // The answer to a message on the post: a script run in the document that posted it.
+  Reply post_reply(const std::string& webview_label, desktop::DocumentId document,
+                   std::uint32_t success, std::uint32_t failure);
   void report_malformed(const Webview& webview, desktop::DocumentId document,
                         const std::string& text);
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_shell.hpp"
+#include "app/product.hpp"
 #include "base/log.hpp"
 #include "commands/builtin_groups.hpp"
 #include "commands/opener_group.hpp"

@@ -1,4 +1,4 @@
-// The shell's own steps on the message channel, timed on their own.
+// The shell's own steps on the post, timed on their own.
 //
 //   vantorel-bench-bridge-steps [rounds]
 //       A round trip: reading the request a page posts with a payload of 1 MiB of bytes (the JSON
@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "base/line_budget.hpp"
-#include "bridge/channel_envelope.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/judge.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/permission_table.hpp"
+#include "bridge/post_envelope.hpp"
 #include "bridge/reply.hpp"
 #include "bridge/vocabulary.hpp"
 
@@ -187,7 +187,7 @@ int round_trip(int rounds) {
   std::size_t written = 0;  // keeps the scripts from being optimised away
   for (int i = 0; i < rounds; ++i) {
     auto start = Clock::now();
-    auto request = vantorel::parse_channel_message(text, "vantorel://localhost/bench.html");
+    auto request = vantorel::parse_posted_message(text, "vantorel://localhost/bench.html");
     parse.push_back(milliseconds(Clock::now() - start));
     if (!request) {
       std::fprintf(stderr, "the message was not read: %s\n", request.error().message.c_str());
@@ -196,13 +196,13 @@ int round_trip(int rounds) {
     // The value is let go after the reply has gone, as the shell does: apart from the step.
     const auto outcome = vantorel::command_success(std::move(request->body));
     start = Clock::now();
-    const std::string script = vantorel::channel_reply_script(request->callback, outcome);
+    const std::string script = vantorel::post_reply_script(request->callback, outcome);
     reply.push_back(milliseconds(Clock::now() - start));
     script_bytes = script.size();
 
     start = Clock::now();
     for (int n = 0; n < kBatch; ++n)
-      written += vantorel::channel_reply_script(7, everyday).size();
+      written += vantorel::post_reply_script(7, everyday).size();
     small_reply.push_back(milliseconds(Clock::now() - start) * 1000 / kBatch);
     start = Clock::now();
     for (int n = 0; n < kBatch; ++n)
@@ -282,23 +282,23 @@ int remote(int rounds) {
         return true;
       });
       const bool by_envelope = measure(envelope, [&] {
-        auto read = vantorel::read_channel_envelope(view);
+        auto read = vantorel::read_post_envelope(view);
         if (!read)
           return false;
         auto request = vantorel::envelope_request(std::move(*read), kRemotePage);
         auto verdict = judge.judge(sender, request);
         const auto* refused = std::get_if<vantorel::Refused>(&verdict);
         return refused != nullptr &&
-               is_refusal(vantorel::channel_reply_script(request.error, refused->answer));
+               is_refusal(vantorel::post_reply_script(request.error, refused->answer));
       });
       const bool by_whole = measure(whole, [&] {
-        auto read = vantorel::parse_channel_message(view, kRemotePage);
+        auto read = vantorel::parse_posted_message(view, kRemotePage);
         if (!read)
           return false;
         auto verdict = judge.judge(sender, *read);
         const auto* refused = std::get_if<vantorel::Refused>(&verdict);
         return refused != nullptr &&
-               is_refusal(vantorel::channel_reply_script(read->error, refused->answer));
+               is_refusal(vantorel::post_reply_script(read->error, refused->answer));
       });
       g_variant_unref(message);
       if (!by_envelope || !by_whole) {

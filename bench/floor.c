@@ -11,7 +11,7 @@
  *   answer the shell gives (any header, kept ten minutes), and a POST with its own body, with the
  *   headers of a shell answer: the response-status header "ok", the content type and the CORS
  *   headers.
- * - The script message handler "echo" stands for the message channel. The page posts the text a
+ * - The script message handler "echo" stands for the post. The page posts the text a
  *   shell page posts (the command request as JSON, bytes as an array of numbers); the handler
  *   picks out the payload's text and the callback number, the least a reader can do, and runs
  *   floorReply(<callback>, <payload>) in the page, with the payload written as the shell writes

@@ -1,5 +1,5 @@
 """Invoke benchmark: how long a page's command takes to come back, over the ipc scheme (payloads
-of 100 B, 64 KiB, 1 MiB and 16 MiB) and over the message channel (100 B, 64 KiB, 1 MiB), and how
+of 100 B, 64 KiB, 1 MiB and 16 MiB) and over the post (100 B, 64 KiB, 1 MiB), and how
 many round trips a second 1,000 small invokes in flight at once make, in the shell and, as the
 yardstick, in the engine's floor (bench/floor.c: a bare WebKitGTK window whose page does the same
 engine-side work against a bare echo), measured in the same run. Also the shell's own steps of a
@@ -148,7 +148,7 @@ def main():
     decode = {name: median_of(page_steps[name]["decode"]) for name in programs}
     parse = median_of(own_steps["parse"])
     reply = median_of(own_steps["reply"])
-    print("one 1 MiB round trip over the message channel, step by step (ms, medians)")
+    print("one 1 MiB round trip over the post, step by step (ms, medians)")
     print(f"{'step':34} {'floor':>9} {'shell':>9}")
     print(f"{'page: encode the request':34} {encode['floor']:>9.1f} {encode['shell']:>9.1f}")
     print(f"{'shell: read the request':34} {'-':>9} {parse:>9.1f}")

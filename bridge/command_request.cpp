@@ -285,7 +285,7 @@ Error message_too_large() {
               " MiB");
 }
 
-Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url) {
+Result<CommandRequest> parse_posted_message(std::string_view text, std::string page_url) {
   if (text.size() > kMaxRequestBytes)
     return message_too_large();
   // The payload is only checked, and kept as its text, when the fast reader takes the message;

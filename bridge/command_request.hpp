@@ -1,5 +1,5 @@
 // A command request as the shell holds it once it has been read, from a request to the ipc
-// scheme or from a message on the web view's message channel.
+// scheme or from a message on the web view's post.
 #pragma once
 
 #include <cstddef>
@@ -73,13 +73,13 @@ Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& reques
 // that says so. JSON nested deeper than kMaxJsonDepth fails too.
 Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request);
 
-// The failure of a message on the message channel larger than kMaxRequestBytes, whoever found it
+// The failure of a message on the post larger than kMaxRequestBytes, whoever found it
 // to be so: a desktop that never handed it over, or a reader.
 Error message_too_large();
 
-// Reads a message posted on the message channel by the frame at page_url. Fails with the JSON
+// Reads a message posted on the post by the frame at page_url. Fails with the JSON
 // reader's message, with a text naming the member that is missing or of the wrong type, or with
 // one saying the text is larger than kMaxRequestBytes or nests deeper than kMaxJsonDepth.
-Result<CommandRequest> parse_channel_message(std::string_view text, std::string page_url);
+Result<CommandRequest> parse_posted_message(std::string_view text, std::string page_url);
 
 }  // namespace vantorel

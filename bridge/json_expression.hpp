@@ -1,7 +1,7 @@
 // JSON text written into a script the shell runs in a page, as a JavaScript expression whose
 // value is the one JSON.parse gives for the same text. A page must get the same value whichever
-// way it hears it: a reply over the ipc scheme is read with JSON.parse, a reply over the message
-// channel, an event and a channel message arrive as such an expression.
+// way it hears it: a reply over the ipc scheme is read with JSON.parse, a reply over the post, an
+// event and a channel message arrive as such an expression.
 #pragma once
 
 #include <string>

@@ -19,7 +19,7 @@ struct PageScriptValues {
   std::string webview_label;
 };
 
-// Scripts 2 to 5 of the window, in the order they are installed after the message channel:
+// Scripts 2 to 5 of the window, in the order they are installed after the post:
 // shell marker and internals object, request sender, metadata, bridge bundle.
 std::vector<std::string> bridge_scripts(const PageScriptValues& values);
 

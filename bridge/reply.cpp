@@ -81,7 +81,7 @@ desktop::SchemeResponse scheme_options_reply() {
   return with_cors(std::move(response));
 }
 
-std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
+std::string post_reply_script(std::uint32_t id, const CommandOutcome& outcome) {
   std::string written;  // the value's JSON text, unless it was kept as one
   if (const auto* bytes = std::get_if<Bytes>(&outcome.value))
     written = byte_array_text(bytes->data);

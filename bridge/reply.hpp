@@ -41,10 +41,10 @@ desktop::SchemeResponse scheme_failure(int status, std::string text);
 // answer for ten minutes.
 desktop::SchemeResponse scheme_options_reply();
 
-// The script that hands an outcome to the page's callback number `id` over the message
-// channel. Bytes travel as a JSON array of numbers; a large JSON object or array as a call of
+// The script that hands an outcome to the page's callback number `id` over the post.
+// Bytes travel as a JSON array of numbers; a large JSON object or array as a call of
 // JSON.parse on a string literal, which pages read faster than a large literal.
-std::string channel_reply_script(std::uint32_t id, const CommandOutcome& outcome);
+std::string post_reply_script(std::uint32_t id, const CommandOutcome& outcome);
 
 // JSON texts longer than this many bytes go through JSON.parse.
 inline constexpr std::size_t kLiteralJsonLimit = 10240;

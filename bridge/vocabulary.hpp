@@ -1,6 +1,11 @@
 // The command bridge's own words: every name that the page scripts and the shell must agree on.
 // Each is defined here once; the page scripts are rendered with these values, never with a
 // second spelling. docs/bridge.md lists them with what each names.
+//
+// Two words that are easy to mix up: the post is the web view's own way for a page to send the
+// shell a text (window.ipc.postMessage), and a command request travels over it when the ipc
+// scheme cannot be fetched; a channel is what a page makes to hear what commands stream to it
+// (events, channel data), its messages delivered by script or fetched with the channel command.
 #pragma once
 
 #include <string_view>
@@ -24,7 +29,7 @@ inline constexpr std::string_view kListenersObject = "__internal_unstable_listen
 // --- In payloads and messages -----------------------------------------------------------------
 // A payload object with a member of this name is sent as what calling that member returns.
 inline constexpr std::string_view kSerializeHook = "__VANTOREL_TO_IPC__";
-// The member of a message-channel request that carries the invoke key.
+// The member of a post request that carries the invoke key.
 inline constexpr std::string_view kInvokeKeyMember = "__VANTOREL_INVOKE_KEY__";
 
 // --- Headers of the ipc scheme ----------------------------------------------------------------

@@ -1,8 +1,9 @@
 # The core is a stack of layers, one folder and one static library each:
 #
 #   base  <-  config  <-  desktop (the seam)  <-  content  <-  bridge  <-  shell  <-  commands
+#     <-  app
 #
-# and the GTK layer (desktop_gtk) on top. A layer sees its own headers and those of the layers
+# and the toolkit layers (desktop_gtk, and desktop_mac on Apple) on top of app. A layer sees its own headers and those of the layers
 # it uses, and nothing else: its include path is a directory holding one link, named like the
 # folder, to its own folder. Using a layer adds that layer's directory (and, through PUBLIC,
 # those of the layers below it), so an include of a layer above fails to compile.

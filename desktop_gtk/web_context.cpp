@@ -73,8 +73,7 @@ WebKitWebContext* WebContexts::context_for(
     auto manager = data_manager(site_data);
     auto context = GObjectPtr<WebKitWebContext>::adopt(
         webkit_web_context_new_with_website_data_manager(manager.get()));
-    // The web processes of the context load the shell's module: the page side of the message
-    // channel.
+    // The web processes of the context load the shell's module: the page side of the post.
     webkit_web_context_set_web_extensions_directory(context.get(), web_process_module_dir());
     g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
     found = contexts_.emplace(site_data, std::move(context)).first;

@@ -8,10 +8,11 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop_gtk/channel_protocol.hpp"
 #include "desktop_gtk/gl_probe.hpp"
 #include "desktop_gtk/guarded_schemes.hpp"
 #include "desktop_gtk/load_failure.hpp"
+#include "desktop_gtk/pinch_zoom.hpp"
+#include "desktop_gtk/post_protocol.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -138,6 +139,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.push_back(
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
+  self->file_choosers_ = std::make_unique<FileChoosers>(view);
+  self->view_handlers_.push_back(keep_pinch_zoom_off(view));
   Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
       view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
@@ -148,7 +151,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.insert(
       self->view_handlers_.end(),
       {
-          // The message channel: what the shell's web-process module sends for a document.
+          // The post: what the shell's web-process module sends for a document.
           g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), self.get()),
           g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get()),
           g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get()),
@@ -176,6 +179,7 @@ Webview::~Webview() {
     g_object_set_data(G_OBJECT(view), kWebviewKey, nullptr);
   input_.reset();
   policies_.reset();
+  file_choosers_.reset();
   for (gulong id : view_handlers_)
     disconnect_handler(view, id);
 }
@@ -357,12 +361,11 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
                                   gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   const char* name = webkit_user_message_get_name(message);
-  if (g_strcmp0(name, channel_protocol::kDocumentBegins) == 0) {
+  if (g_strcmp0(name, post_protocol::kDocumentBegins) == 0) {
     guarded("reporting a new document", [&] {
       GVariant* parameters = webkit_user_message_get_parameters(message);
       if (parameters == nullptr ||
-          !g_variant_is_of_type(parameters,
-                                G_VARIANT_TYPE(channel_protocol::kDocumentBeginsFormat))) {
+          !g_variant_is_of_type(parameters, G_VARIANT_TYPE(post_protocol::kDocumentBeginsFormat))) {
         return;
       }
       const char* url = nullptr;
@@ -373,12 +376,12 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
     });
     return TRUE;
   }
-  if (g_strcmp0(name, channel_protocol::kPosted) != 0)
+  if (g_strcmp0(name, post_protocol::kPosted) != 0)
     return FALSE;
-  guarded("handling a channel message", [&] {
+  guarded("handling a posted message", [&] {
     GVariant* parameters = webkit_user_message_get_parameters(message);
     if (parameters == nullptr ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel_protocol::kPostedFormat))) {
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(post_protocol::kPostedFormat))) {
       return;
     }
     if (!self->options_.hooks.on_posted_message)
@@ -404,12 +407,12 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
 }
 
 void Webview::evaluate_in_document(desktop::DocumentId document, const std::string& script) {
-  GVariant* parameters = g_variant_new(channel_protocol::kEvaluateFormat,
+  GVariant* parameters = g_variant_new(post_protocol::kEvaluateFormat,
                                        static_cast<guint64>(document.value), script.c_str());
   // The message is floating; sending takes it.
   webkit_web_view_send_message_to_page(
-      view_.get(), webkit_user_message_new(channel_protocol::kEvaluate, parameters), nullptr,
-      nullptr, nullptr);
+      view_.get(), webkit_user_message_new(post_protocol::kEvaluate, parameters), nullptr, nullptr,
+      nullptr);
 }
 
 void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -1,8 +1,8 @@
 // One WebKitWebView built from the core's WebviewOptions: its web context and data store, the
-// shell's schemes, the page scripts at document start, the "ipc" message channel, settings,
+// shell's schemes, the page scripts at document start, the "ipc" post, settings,
 // page-load reports with the queue of scripts waiting for the first page, and the policies and
-// input capture of the view. The message channel comes from the shell's web-process module
-// (channel_protocol.hpp): each message names the document that posted it.
+// input capture of the view. The post comes from the shell's web-process module
+// (post_protocol.hpp): each message names the document that posted it.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -14,6 +14,7 @@
 
 #include "base/result.hpp"
 #include "desktop/desktop.hpp"
+#include "desktop_gtk/file_choosers.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/input_capture.hpp"
 #include "desktop_gtk/policies.hpp"
@@ -58,7 +59,7 @@ class Webview {
   void run_print_dialog();
   void set_zoom(double zoom);
   // Destroys the file choosers the view opened for its page that are still open, unanswered.
-  void close_file_choosers() { policies_->close_choosers(); }
+  void close_file_choosers() { file_choosers_->close(); }
   // Lets go of every hook and scheme handler of the core: the loop has ended.
   void detach_hooks();
 
@@ -85,6 +86,7 @@ class Webview {
   GObjectPtr<WebKitWebView> view_;
   std::unique_ptr<SchemeRoutes> routes_;
   std::unique_ptr<Policies> policies_;
+  std::unique_ptr<FileChoosers> file_choosers_;
   std::unique_ptr<InputCapture> input_;
   std::vector<gulong> view_handlers_;
   // A load failed: the shell's failure page (or the engine's error page) loads next. Its own

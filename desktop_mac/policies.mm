@@ -4,6 +4,7 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop_mac/file_chooser.h"
 #include "desktop_mac/strings.h"
 #include "desktop_mac/webview.h"
 
@@ -257,18 +258,7 @@ NSURL* free_download_destination(NSString* suggested) {
     runOpenPanelWithParameters:(WKOpenPanelParameters*)parameters
               initiatedByFrame:(WKFrameInfo*)frame
              completionHandler:(void (^)(NSArray<NSURL*>* _Nullable URLs))completionHandler {
-  NSOpenPanel* panel = [NSOpenPanel openPanel];
-  panel.canChooseFiles = YES;
-  panel.canChooseDirectories = parameters.allowsDirectories;
-  panel.allowsMultipleSelection = parameters.allowsMultipleSelection;
-  void (^done)(NSModalResponse) = ^(NSModalResponse result) {
-    completionHandler(result == NSModalResponseOK ? panel.URLs : nil);
-  };
-  if (webView.window != nil) {
-    [panel beginSheetModalForWindow:webView.window completionHandler:done];
-  } else {
-    done([panel runModal]);
-  }
+  mac::run_file_chooser(webView, parameters, completionHandler);
 }
 
 - (void)webView:(WKWebView*)webView

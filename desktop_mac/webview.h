@@ -1,6 +1,6 @@
 // One WKWebView built from the core's WebviewOptions: its configuration (data store, the shell's
-// schemes, the page scripts at document start, the "ipc" message channel, preferences), page-load
-// reports, the documents the channel names, and the policies and input capture of the view.
+// schemes, the page scripts at document start, the "ipc" post, preferences), page-load
+// reports, the documents the post names, and the policies and input capture of the view.
 #pragma once
 
 #import <AppKit/AppKit.h>
@@ -16,7 +16,7 @@
 #include "desktop_mac/input_capture.h"
 #include "desktop_mac/policies.h"
 
-@class VantorelChannel;
+@class VantorelPost;
 
 namespace vantorel::mac {
 
@@ -55,8 +55,8 @@ class Webview {
   // in place of a failed one that keeps the failed URL for reloads, so the core's failure page
   // is not shown here.
   void load_failed(const desktop::LoadFailure& failure);
-  // From the channel's message handler, on the main thread: what the channel script posted.
-  void channel_message(NSDictionary* body, WKFrameInfo* frame);
+  // From the post's message handler, on the main thread: what the post script posted.
+  void on_post(NSDictionary* body, WKFrameInfo* frame);
 
  private:
   explicit Webview(desktop::WebviewOptions options);
@@ -64,10 +64,10 @@ class Webview {
   desktop::WebviewOptions options_;  // its hooks; the rest is applied at creation
   VantorelWebView* view_ = nil;
   VantorelPolicies* policies_ = nil;
-  VantorelChannel* channel_ = nil;
+  VantorelPost* post_ = nil;
   NSArray* scheme_handlers_ = nil;
   std::string committed_url_;
-  // The document on show as the channel named it: its token and the number the core knows.
+  // The document on show as the post named it: its token and the number the core knows.
   std::string document_token_;
   desktop::DocumentId document_;
   std::uint64_t next_document_ = 1;

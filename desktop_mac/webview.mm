@@ -5,30 +5,30 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
-#include "desktop_mac/channel_script.h"
+#include "desktop_mac/post_script.h"
 #include "desktop_mac/scheme_router.h"
 #include "desktop_mac/strings.h"
 
 using namespace vantorel;
 
-// The script message handler of the channel. WebKit keeps it strongly, so it holds the web view
+// The script message handler of the post. WebKit keeps it strongly, so it holds the web view
 // weakly, by a pointer the web view clears before it goes.
-@interface VantorelChannel : NSObject <WKScriptMessageHandler>
+@interface VantorelPost : NSObject <WKScriptMessageHandler>
 @property(nonatomic) vantorel::mac::Webview* owner;
 @end
 
-@implementation VantorelChannel
+@implementation VantorelPost
 
 - (void)userContentController:(WKUserContentController*)userContentController
       didReceiveScriptMessage:(WKScriptMessage*)message {
   // Frames inside the page get no window.ipc; what they post through WebKit's own handler
-  // object is not the channel.
+  // object is not the post.
   if (_owner == nullptr || !message.frameInfo.isMainFrame ||
       ![message.body isKindOfClass:[NSDictionary class]]) {
     return;
   }
-  guarded("handling a channel message",
-          [&] { _owner->channel_message((NSDictionary*)message.body, message.frameInfo); });
+  guarded("handling a posted message",
+          [&] { _owner->on_post((NSDictionary*)message.body, message.frameInfo); });
 }
 
 @end
@@ -65,8 +65,8 @@ WKWebViewConfiguration* make_configuration(const desktop::WebviewOptions& o) {
       o.autoplay ? WKAudiovisualMediaTypeNone : WKAudiovisualMediaTypeAll;
 
   WKUserContentController* content = configuration.userContentController;
-  // The channel's script comes first, so window.ipc exists before any other script runs.
-  [content addUserScript:user_script(channel::page_script(), desktop::FrameScope::MainFrameOnly)];
+  // The post's script comes first, so window.ipc exists before any other script runs.
+  [content addUserScript:user_script(post::page_script(), desktop::FrameScope::MainFrameOnly)];
   for (const auto& script : o.page_scripts)
     [content addUserScript:user_script(script.source, script.frames)];
   return configuration;
@@ -110,10 +110,9 @@ Result<std::unique_ptr<Webview>> Webview::create(
 
   Webview* raw = self.get();
   if (o.hooks.on_posted_message || o.hooks.on_document) {
-    self->channel_ = [[VantorelChannel alloc] init];
-    self->channel_.owner = raw;
-    [configuration.userContentController addScriptMessageHandler:self->channel_
-                                                            name:@(channel::kName)];
+    self->post_ = [[VantorelPost alloc] init];
+    self->post_.owner = raw;
+    [configuration.userContentController addScriptMessageHandler:self->post_ name:@(post::kName)];
   }
 
   VantorelWebView* view = [[VantorelWebView alloc] initWithFrame:frame configuration:configuration];
@@ -151,7 +150,7 @@ Result<std::unique_ptr<Webview>> Webview::create(
 
 Webview::~Webview() {
   detach_hooks();
-  [view_.configuration.userContentController removeScriptMessageHandlerForName:@(channel::kName)];
+  [view_.configuration.userContentController removeScriptMessageHandlerForName:@(post::kName)];
   view_.navigationDelegate = nil;
   view_.UIDelegate = nil;
   [view_ removeFromSuperview];
@@ -160,7 +159,7 @@ Webview::~Webview() {
 void Webview::detach_hooks() {
   for (VantorelSchemeHandler* handler in scheme_handlers_)
     [handler detach];
-  channel_.owner = nullptr;
+  post_.owner = nullptr;
   [policies_ detach];
   view_.dragReport = nullptr;
   view_.sideButtonReport = nullptr;
@@ -176,7 +175,7 @@ void Webview::evaluate_in_document(desktop::DocumentId document, const std::stri
   // whose "begins" has not reached the shell yet.
   if (document == desktop::DocumentId{} || document != document_)
     return;
-  [view_ evaluateJavaScript:ns_string(channel::in_document(document_token_, script))
+  [view_ evaluateJavaScript:ns_string(post::in_document(document_token_, script))
           completionHandler:nil];
 }
 
@@ -223,23 +222,23 @@ void Webview::load_failed(const desktop::LoadFailure& failure) {
     (void)options_.hooks.on_load_failed(failure);
 }
 
-void Webview::channel_message(NSDictionary* body, WKFrameInfo* frame) {
-  id kind = body[@(channel::kKindKey)];
-  id token = body[@(channel::kDocumentKey)];
+void Webview::on_post(NSDictionary* body, WKFrameInfo* frame) {
+  id kind = body[@(post::kKindKey)];
+  id token = body[@(post::kDocumentKey)];
   if (![kind isKindOfClass:[NSString class]] || ![token isKindOfClass:[NSString class]])
     return;
   // The URL of the frame that posted, as WebKit read it when the message was sent.
   const std::string url = std_string(frame.request.URL.absoluteString);
-  if ([kind isEqualToString:@(channel::kBegins)]) {
+  if ([kind isEqualToString:@(post::kBegins)]) {
     document_token_ = std_string((NSString*)token);
     document_ = desktop::DocumentId{next_document_++};
     if (options_.hooks.on_document)
       options_.hooks.on_document(url, document_);
     return;
   }
-  id text = body[@(channel::kTextKey)];
+  id text = body[@(post::kTextKey)];
   // Only texts reach the shell, and only from the document on show.
-  if (![kind isEqualToString:@(channel::kPosted)] || ![text isKindOfClass:[NSString class]] ||
+  if (![kind isEqualToString:@(post::kPosted)] || ![text isKindOfClass:[NSString class]] ||
       std_string((NSString*)token) != document_token_ || !options_.hooks.on_posted_message) {
     return;
   }

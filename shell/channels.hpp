@@ -1,6 +1,6 @@
 // Messages of channels that are too large to travel inside the delivery script wait here, under
-// a data id, until the page collects them with the channel fetch command. One queue per run, in
-// the application's state slots.
+// a data id, until the page collects them with the channel fetch command. One queue per run,
+// held by the application.
 //
 // The fetch command needs no permission, so the id is all that guards a message: it is 128 bits
 // from the system's random source, and it is bound to the web view and document the message was

@@ -1,5 +1,7 @@
 // Turns a window's settings into what the desktop needs to build the window and its web view:
-// placement, sizes and abilities for the window; options and hooks for the web view.
+// the window's options (placement and sizes on its monitor), the web view's options (its URL and
+// the settings that shape it; the caller adds scripts, scheme handlers and hooks), and where the
+// web view keeps its site data.
 #pragma once
 
 #include <optional>
@@ -21,8 +23,8 @@ desktop::WindowOptions window_options(const WindowSettings& settings,
                                       const std::optional<desktop::MonitorInfo>& monitor);
 
 // The web view's options from the window's settings: its URL (an app path becomes an app-scheme
-// URL) and the settings that shape the
-// web view on a desktop. The caller adds its own page scripts, scheme handlers and hooks.
+// URL) and the settings that shape the web view on a desktop. The caller adds its own page
+// scripts, scheme handlers and hooks.
 desktop::WebviewOptions webview_options(const WindowSettings& settings, bool web_automation);
 
 // Where the web view keeps its site data: nowhere (memory only) for an incognito window; the

@@ -76,7 +76,7 @@ async function measureConcurrent(echo, count = 1000, samples = 5) {
   return { rates, starts };
 }
 
-// The request a page sends over the message channel, as JSON text: bytes become arrays of
+// The request a page sends over the post, as JSON text: bytes become arrays of
 // numbers. This is the encoding both the shell's page scripts and the floor's page do.
 function channelMessage(cmd, callback, error, payload, key) {
   const message = {

@@ -1,6 +1,6 @@
 // The request sender: hands a command request { cmd, callback, error, payload, options } to the
 // shell. Every request first goes over the ipc scheme; once that has failed in this page, all
-// later ones go over the message channel (window.ipc) instead.
+// later ones go over the post (window.ipc) instead.
 (function () {
   var internals = window[__RENDER_INTERNALS__];
   var invokeKey = __RENDER_INVOKE_KEY__;
@@ -60,18 +60,18 @@
         },
         function (error) {
           console.warn(
-            'The ipc custom protocol failed; the message channel is used instead from now on.',
+            'The ipc custom protocol failed; the post is used instead from now on.',
             error,
           );
           customProtocolFailed = true;
-          sendOverChannel(request);
+          sendOverPost(request);
         },
       );
   }
 
   // The answer comes back as a script that the shell runs in the page and that calls
   // runCallback.
-  function sendOverChannel(request) {
+  function sendOverPost(request) {
     var message = {
       cmd: request.cmd,
       callback: request.callback,
@@ -88,7 +88,7 @@
   Object.defineProperty(internals, 'postMessage', {
     value: function (request) {
       if (customProtocolFailed) {
-        sendOverChannel(request);
+        sendOverPost(request);
       } else {
         sendOverScheme(request);
       }

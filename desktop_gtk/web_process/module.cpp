@@ -5,6 +5,6 @@
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* data) {
-  vantorel::gtk::web_process::start_channel(extension);
+  vantorel::gtk::web_process::start_post(extension);
   vantorel::gtk::web_process::start_scheme_guard(extension, data);
 }

@@ -6,8 +6,8 @@
 
 namespace vantorel::gtk::web_process {
 
-// The page side of the message channel (channel_module.cpp).
-void start_channel(WebKitWebExtension* extension);
+// The page side of the post (post_module.cpp).
+void start_post(WebKitWebExtension* extension);
 
 // The guard of the shell's schemes (scheme_guard.cpp), with the module's initialisation data;
 // without any, no scheme is guarded.

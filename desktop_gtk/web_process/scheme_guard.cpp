@@ -6,7 +6,7 @@
 // grew the shell by more than 1 GiB before it could say no. So a request to a guarded scheme whose
 // sender is not one of the shell's own pages is cancelled here, when the page's process is about
 // to send it, and nothing of it leaves this process. The page sees a failed fetch; the bridge's
-// invoke then sends the request over the message channel, as it does after any failed fetch, and
+// invoke then sends the request over the post, as it does after any failed fetch, and
 // gets the shell's refusal there.
 //
 // The sender is the document that the request's Origin header names: the engine writes it from

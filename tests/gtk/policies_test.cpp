@@ -107,7 +107,7 @@ TEST(FileChooser, OneClosedUnansweredLeavesNothingBehind) {
   gtk.spin_idle();
 }
 
-// What a page's dialogs and window.open return, as the page reports it over the channel.
+// What a page's dialogs and window.open return, as the page reports it over the post.
 std::string dialog_results(desktop::WebviewOptions options, std::vector<std::string>* new_windows) {
   ScopedGtkTest gtk;
   WebContexts contexts;

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kBody = 1 << 20;
 
 // Each document posts a body of kBody bytes to the guarded scheme under its own name and says
-// what came of it: the top page over the channel, a frame to its parent.
+// what came of it: the top page over the post, a frame to its parent.
 const char* const kSend = R"JS(
 function sendAs(who) {
   return fetch('guarded-ipc://localhost/' + who, {method: 'POST', body: 'x'.repeat(1 << 20)})

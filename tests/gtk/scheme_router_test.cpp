@@ -18,7 +18,7 @@ constexpr std::size_t kAllowance = 200000;
 
 // The page posts bodies of many sizes around the allowance and the reading's piece sizes, each a
 // run of "0123456789", to the scheme that reads bodies; and bodies of every kind, Blobs and Files
-// among them, to the scheme that reads none. It reports over the channel what came back.
+// among them, to the scheme that reads none. It reports over the post what came back.
 const char* const kPage = R"HTML(<!doctype html><script>
 const digits = n => '0123456789'.repeat(Math.ceil(n / 10)).slice(0, n);
 (async () => {

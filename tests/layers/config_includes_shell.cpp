@@ -1,2 +1,2 @@
 // Compiled with the config layer's include path: a layer may not include one above it.
-#include "app/application.hpp"
+#include "shell/command_context.hpp"

@@ -1,5 +1,5 @@
 // The shell's end of the command bridge on the test desktop: the ipc scheme's answers, the
-// message channel's, which document hears them, the event group and the close-request hold.
+// post's, which document hears them, the event group and the close-request hold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,12 +74,12 @@ struct Bridge {
              {std::string(vocabulary::kErrorHeader), "2"}},
             body};
   }
-  void post_on_channel(const std::string& url, desktop::DocumentId document,
-                       const nlohmann::json& message) const {
+  void send_post(const std::string& url, desktop::DocumentId document,
+                 const nlohmann::json& message) const {
     webview().hooks.on_posted_message({url, document, message.dump()});
   }
-  nlohmann::json channel_request(const std::string& cmd, nlohmann::json payload,
-                                 const std::string& key) const {
+  nlohmann::json post_request(const std::string& cmd, nlohmann::json payload,
+                              const std::string& key) const {
     return {{"cmd", cmd},
             {"callback", 1},
             {"error", 2},
@@ -246,17 +246,15 @@ TEST(ChannelData, IsFoundOnlyByItsDocumentUnderItsUnguessableId) {
   EXPECT_FALSE(broken.keep({ChannelMessage::Kind::Json, "[1]"}, "main", 7_document));
 }
 
-TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
+TEST(Post, AnswersGoToThePostingDocumentOnly) {
   Bridge b;
   b.shell.desktop.then([&] {
     b.webview().hooks.on_document(kLocalPage, 7_document);
-    b.post_on_channel(kLocalPage, 7_document, b.channel_request("open_url", {}, b.key()));
-    b.post_on_channel(kRemotePage, 8_document,
-                      b.channel_request("plugin:window|title", {}, b.key()));
-    b.post_on_channel(kLocalPage, 7_document, b.channel_request("plugin:tray|new", {}, b.key()));
+    b.send_post(kLocalPage, 7_document, b.post_request("open_url", {}, b.key()));
+    b.send_post(kRemotePage, 8_document, b.post_request("plugin:window|title", {}, b.key()));
+    b.send_post(kLocalPage, 7_document, b.post_request("plugin:tray|new", {}, b.key()));
     b.webview().hooks.on_posted_message({kLocalPage, 7, "{not json"});
-    b.post_on_channel(kLocalPage, 7_document,
-                      b.channel_request("plugin:window|title", {}, "wrong"));
+    b.send_post(kLocalPage, 7_document, b.post_request("plugin:window|title", {}, "wrong"));
     b.shell.desktop.terminate();
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
@@ -275,7 +273,7 @@ TEST(MessageChannel, AnswersGoToThePostingDocumentOnly) {
 // carries besides is never read, so a payload that is no JSON changes nothing. Only a message the
 // judge admits (the channel fetch command) is read in full; the shell's own pages are read in
 // full as before.
-TEST(MessageChannel, ARemoteMessageIsJudgedFromItsEnvelopeAlone) {
+TEST(Post, ARemoteMessageIsJudgedFromItsEnvelopeAlone) {
   Bridge b;
   const std::string key_member(vocabulary::kInvokeKeyMember);
   const std::string fetch(vocabulary::kChannelFetchCommand);
@@ -349,15 +347,15 @@ TEST(EventGroup, APageListensHearsEmissionsAndHoldsTheCloseWhileItListens) {
   Bridge b;
   b.shell.desktop.then([&] {
     b.webview().hooks.on_document(kLocalPage, 7_document);
-    b.post_on_channel(kLocalPage, 7_document,
-                      b.channel_request("plugin:event|listen",
-                                        {{"event", std::string(kCloseRequestedEvent)},
-                                         {"target", {{"kind", "Window"}, {"label", "main"}}},
-                                         {"handler", 42}},
-                                        b.key()));
-    b.post_on_channel(kLocalPage, 7_document,
-                      b.channel_request("plugin:event|listen",
-                                        {{"event", "bad name"}, {"handler", 43}}, b.key()));
+    b.send_post(kLocalPage, 7_document,
+                b.post_request("plugin:event|listen",
+                               {{"event", std::string(kCloseRequestedEvent)},
+                                {"target", {{"kind", "Window"}, {"label", "main"}}},
+                                {"handler", 42}},
+                               b.key()));
+    b.send_post(
+        kLocalPage, 7_document,
+        b.post_request("plugin:event|listen", {{"event", "bad name"}, {"handler", 43}}, b.key()));
   });
   b.shell.desktop.then([&] { b.shell.desktop.click_close(1_window); });
   b.shell.desktop.then([&] {

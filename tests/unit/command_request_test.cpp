@@ -1,4 +1,4 @@
-// Reading command requests from the ipc scheme and from the message channel.
+// Reading command requests from the ipc scheme and from the post.
 #include "bridge/command_request.hpp"
 
 #include <gtest/gtest.h>
@@ -224,8 +224,8 @@ json valid_message() {
           {std::string(vocabulary::kInvokeKeyMember), "0123456789abcdefghij"}};
 }
 
-TEST(ParseChannelMessage, BuildsTheRequestFromTheMessageAndTheFramesUrl) {
-  const auto parsed = parse_channel_message(valid_message().dump(), "https://panel.example/a");
+TEST(ParsePostedMessage, BuildsTheRequestFromTheMessageAndTheFramesUrl) {
+  const auto parsed = parse_posted_message(valid_message().dump(), "https://panel.example/a");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   EXPECT_EQ(parsed->identifier, "plugin:window|title");
   EXPECT_EQ(parsed->callback, 21u);
@@ -242,18 +242,18 @@ TEST(ParseChannelMessage, BuildsTheRequestFromTheMessageAndTheFramesUrl) {
        {json(nullptr), json::object(), json{{"headers", nullptr}}, json{{"headers", {}}}}) {
     json message = valid_message();
     message["options"] = options;
-    const auto bare = parse_channel_message(message.dump(), "https://panel.example/a");
+    const auto bare = parse_posted_message(message.dump(), "https://panel.example/a");
     ASSERT_TRUE(bare.ok()) << options << ": " << bare.error().message;
     EXPECT_TRUE(bare->headers.empty());
   }
   json message = valid_message();
   message.erase("options");
-  EXPECT_TRUE(parse_channel_message(message.dump(), "https://panel.example/a").ok());
+  EXPECT_TRUE(parse_posted_message(message.dump(), "https://panel.example/a").ok());
 }
 
 // The payload is kept as the text the page sent, and read only when asked for, whenever the fast
 // reader takes the message; otherwise it is read with the rest. Either way it reads the same.
-TEST(ParseChannelMessage, KeepsThePayloadAsItsTextUntilItIsRead) {
+TEST(ParsePostedMessage, KeepsThePayloadAsItsTextUntilItIsRead) {
   struct Case {
     std::string payload;  // as the page sends it
     json value;
@@ -268,7 +268,7 @@ TEST(ParseChannelMessage, KeepsThePayloadAsItsTextUntilItIsRead) {
   for (const Case& c : cases) {
     const std::string text = R"({"cmd":"x","callback":1,"error":2,"payload":)" + c.payload +
                              R"(,")" + std::string(vocabulary::kInvokeKeyMember) + R"(":"k"})";
-    auto parsed = parse_channel_message(text, "https://panel.example/");
+    auto parsed = parse_posted_message(text, "https://panel.example/");
     ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error().message;
     EXPECT_EQ(std::holds_alternative<JsonText>(parsed->body), c.kept) << c.payload;
     const json* value = read_json(parsed->body);
@@ -278,14 +278,14 @@ TEST(ParseChannelMessage, KeepsThePayloadAsItsTextUntilItIsRead) {
   }
   // The last payload of a message counts, as with any other member.
   auto twice =
-      parse_channel_message(R"({"cmd":"x","callback":1,"error":2,"payload":1,"payload":[2],")" +
-                                std::string(vocabulary::kInvokeKeyMember) + R"(":"k"})",
-                            "https://panel.example/");
+      parse_posted_message(R"({"cmd":"x","callback":1,"error":2,"payload":1,"payload":[2],")" +
+                               std::string(vocabulary::kInvokeKeyMember) + R"(":"k"})",
+                           "https://panel.example/");
   ASSERT_TRUE(twice.ok());
   EXPECT_EQ(*read_json(twice->body), json({2}));
 }
 
-TEST(ParseChannelMessage, RefusesMalformedMessagesNamingWhatIsWrong) {
+TEST(ParsePostedMessage, RefusesMalformedMessagesNamingWhatIsWrong) {
   const std::string key(vocabulary::kInvokeKeyMember);
   struct Case {
     std::string text;
@@ -322,7 +322,7 @@ TEST(ParseChannelMessage, RefusesMalformedMessagesNamingWhatIsWrong) {
       {with(key.c_str(), 20), key},
   };
   for (const Case& c : cases) {
-    const auto parsed = parse_channel_message(c.text, "https://panel.example/");
+    const auto parsed = parse_posted_message(c.text, "https://panel.example/");
     ASSERT_FALSE(parsed.ok()) << c.text;
     EXPECT_NE(parsed.error().message.find(c.named), std::string::npos)
         << c.text << " -> " << parsed.error().message;
@@ -350,11 +350,11 @@ std::string nested(std::size_t depth, const std::string& open, const std::string
 // a text that nests far deeper (far past where copying it would overflow the stack) is refused
 // before any parser builds it.
 TEST(JsonDepth, IsBoundedOnBothWaysIn) {
-  // On the channel the message around the payload is a level of its own.
+  // On the post the message around the payload is a level of its own.
   struct Case {
     std::string payload;
     bool scheme_accepts;
-    bool channel_accepts;
+    bool post_accepts;
   };
   const Case cases[] = {
       {nested(kMaxJsonDepth - 1, "[", "", "]"), true, true},
@@ -373,12 +373,12 @@ TEST(JsonDepth, IsBoundedOnBothWaysIn) {
     const std::string text = message.dump();
     const std::string with_payload =
         text.substr(0, text.size() - 1) + ",\"payload\":" + c.payload + "}";
-    const auto channel = parse_channel_message(with_payload, "https://panel.example/");
+    const auto posted = parse_posted_message(with_payload, "https://panel.example/");
     const auto scheme = parse_scheme_request(changed({body(c.payload)}));
-    EXPECT_EQ(channel.ok(), c.channel_accepts) << shown;
+    EXPECT_EQ(posted.ok(), c.post_accepts) << shown;
     EXPECT_EQ(scheme.ok(), c.scheme_accepts) << shown;
-    if (!c.channel_accepts) {
-      EXPECT_EQ(channel.error().message, "JSON nests deeper than 128 levels") << shown;
+    if (!c.post_accepts) {
+      EXPECT_EQ(posted.error().message, "JSON nests deeper than 128 levels") << shown;
     }
     if (!c.scheme_accepts) {
       EXPECT_EQ(scheme.error().message, "JSON nests deeper than 128 levels") << shown;
@@ -422,9 +422,9 @@ TEST(ParseSchemeRequest, AnswersForTheBodysState) {
   EXPECT_EQ(parse_scheme_request(keyless).error().message, "missing " + kKeyHeader + " header");
 }
 
-TEST(ParseChannelMessage, RefusesATextLargerThanTheLimit) {
+TEST(ParsePostedMessage, RefusesATextLargerThanTheLimit) {
   const auto parsed =
-      parse_channel_message(std::string(kMaxRequestBytes + 1, ' '), "https://panel.example/");
+      parse_posted_message(std::string(kMaxRequestBytes + 1, ' '), "https://panel.example/");
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(parsed.error().message, "the message is larger than the limit of 64 MiB");
 }

@@ -49,7 +49,7 @@ std::string names() {
 }
 
 // Stand-ins for what a page offers: fetch answering with `reply` ("unreachable" fails it),
-// Headers, the message channel, crypto counting 1, 2, 3..., and a console that keeps what it is
+// Headers, the post, crypto counting 1, 2, 3..., and a console that keeps what it is
 // told. describe() shows a value's kind with it.
 constexpr const char* kPageStandIns = R"JS(
 window.addEventListener = function () {};
@@ -183,7 +183,7 @@ TEST(BridgePage, SettlesByStatusAndContentType) {
   }
 }
 
-TEST(BridgePage, FallsBackToTheMessageChannelForTheRestOfThePage) {
+TEST(BridgePage, FallsBackToThePostForTheRestOfThePage) {
   struct Case {
     const char* what;
     const char* reply;
@@ -206,10 +206,10 @@ TEST(BridgePage, FallsBackToTheMessageChannelForTheRestOfThePage) {
               R"({"name":"a"},true,"pending"])");
     EXPECT_EQ(js->run("warnings.length"), "1");
     EXPECT_NE(js->run("warnings[0]").find("custom protocol failed"), std::string::npos);
-    // The shell answers on the channel by running the callback.
+    // The shell answers on the post by running the callback.
     EXPECT_EQ(js->exec("internals.runCallback(1, 'hi');"), "");
     EXPECT_EQ(js->run("outcome"), R"("resolved text hi")");
-    // Later requests go straight to the channel.
+    // Later requests go straight to the post.
     EXPECT_EQ(js->exec("internals.invoke('again', new Uint8Array([5]).buffer);"), "");
     EXPECT_EQ(js->run("var n = JSON.parse(posted[1]);"
                       "[sent.length, n.cmd, n.payload, n.options.customProtocolIpcBlocked]"),

@@ -1,4 +1,4 @@
-// Replies to command requests: ipc scheme responses, message-channel scripts, and replying once.
+// Replies to command requests: ipc scheme responses, post scripts, and replying once.
 #include "bridge/reply.hpp"
 
 #include <gtest/gtest.h>
@@ -80,11 +80,11 @@ std::string run_reply(std::uint32_t id, const CommandOutcome& outcome) {
   EXPECT_EQ(page.exec("window[" + internals + "] = { runCallback: (id, data) => { " +
                       "window.received = {id: id, data: data}; } };"),
             "");
-  EXPECT_EQ(page.exec(channel_reply_script(id, outcome)), "");
+  EXPECT_EQ(page.exec(post_reply_script(id, outcome)), "");
   return page.run("window.received");
 }
 
-// How the value the channel's script hands over differs from what the page's JSON.parse makes
+// How the value the post's script hands over differs from what the page's JSON.parse makes
 // of the ipc scheme's answer to the same outcome ("" when it does not): a page gets one value
 // whichever way the answer comes.
 std::string differs_from_scheme(const CommandOutcome& outcome) {
@@ -93,11 +93,11 @@ std::string differs_from_scheme(const CommandOutcome& outcome) {
   EXPECT_EQ(page.exec("window[" + internals + "] = { runCallback: (id, data) => { " +
                       "window.received = data; } };"),
             "");
-  EXPECT_EQ(page.exec(channel_reply_script(1, outcome)), "");
+  EXPECT_EQ(page.exec(post_reply_script(1, outcome)), "");
   return page.differs_from_json_parse("window.received", scheme_reply(outcome).body);
 }
 
-TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
+TEST(PostReplyScript, HandsTheValueToTheCallbackById) {
   struct Case {
     std::uint32_t id;
     CommandOutcome outcome;
@@ -143,7 +143,7 @@ TEST(ChannelReplyScript, HandsTheValueToTheCallbackById) {
   }
 }
 
-TEST(ChannelReplyScript, JsonLongerThanTheLimitGoesThroughJsonParse) {
+TEST(PostReplyScript, JsonLongerThanTheLimitGoesThroughJsonParse) {
   // {"s":"xxx…"} of exactly `size` bytes.
   const auto object_of_size = [](std::size_t size) {
     return json{{"s", std::string(size - 8, 'x')}};
@@ -160,24 +160,24 @@ TEST(ChannelReplyScript, JsonLongerThanTheLimitGoesThroughJsonParse) {
   };
   // A value kept as the page's text goes the same way, by the text's length.
   const std::string long_text = "[" + std::string(kLiteralJsonLimit, ' ') + "1]";
-  EXPECT_NE(channel_reply_script(1, command_success(JsonText{long_text})).find("JSON.parse("),
+  EXPECT_NE(post_reply_script(1, command_success(JsonText{long_text})).find("JSON.parse("),
             std::string::npos);
   EXPECT_EQ(json::parse(run_reply(1, command_success(JsonText{long_text})))["data"], json({1}));
   for (const Case& c : cases) {
-    const std::string script = channel_reply_script(1, command_success(c.value));
+    const std::string script = post_reply_script(1, command_success(c.value));
     EXPECT_EQ(script.find("JSON.parse(") != std::string::npos, c.parsed) << script.size();
     EXPECT_EQ(json::parse(run_reply(1, command_success(c.value)))["data"], c.value);
   }
   EXPECT_EQ(object_of_size(kLiteralJsonLimit).dump().size(), kLiteralJsonLimit);
 }
 
-TEST(ChannelReplyScript, HostileTextArrivesUnchangedInEitherForm) {
+TEST(PostReplyScript, HostileTextArrivesUnchangedInEitherForm) {
   const std::string hostile =
       "\"); alert(1); (\" \\\" \\ ' ` ${x} </script><script>x()</script> \xE2\x80\xA8 \xE2\x80\xA9 "
       "\n\r\t\x01";
   for (const std::size_t padding : {std::size_t{0}, kLiteralJsonLimit}) {
     const json value = {{"text", hostile}, {"pad", std::string(padding, 'p')}};
-    const std::string script = channel_reply_script(3, command_failure(value));
+    const std::string script = post_reply_script(3, command_failure(value));
     EXPECT_EQ(script.find("JSON.parse(") != std::string::npos, padding > 0);
     EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos) << "separators are escaped";
     EXPECT_EQ(json::parse(run_reply(3, command_failure(value))),

@@ -180,7 +180,7 @@ TEST(WebviewOptions, FirstPageUrl) {
   }
 }
 
-TEST(WebviewOptions, TheMessageChannelScriptAndTheSettingsThatShapeTheWebView) {
+TEST(WebviewOptions, ThePostScriptAndTheSettingsThatShapeTheWebView) {
   WindowSettings settings;
   settings.label = "panel";
   settings.visible = false;

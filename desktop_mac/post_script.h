@@ -1,4 +1,4 @@
-// The page side of the message channel on this desktop. WebKit gives every frame
+// The page side of the post on this desktop. WebKit gives every frame
 // window.webkit.messageHandlers.<name>; the bridge's page scripts post on window.ipc instead
 // (bridge/scripts/request_sender.js), so a script installed first, at document start and in the
 // main frame only, defines window.ipc for each top-level document. Each document draws a random
@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace vantorel::mac::channel {
+namespace vantorel::mac::post {
 
 // The name of the script message handler, and of the window member pages post on.
 inline constexpr const char* kName = "ipc";
@@ -33,4 +33,4 @@ std::string page_script();
 // The script wrapped so that it runs only in the document with that token.
 std::string in_document(const std::string& token, const std::string& script);
 
-}  // namespace vantorel::mac::channel
+}  // namespace vantorel::mac::post

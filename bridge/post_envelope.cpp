@@ -1,4 +1,4 @@
-#include "bridge/channel_envelope.hpp"
+#include "bridge/post_envelope.hpp"
 
 #include <algorithm>
 #include <array>
@@ -103,7 +103,7 @@ void put_utf8(std::uint32_t code, Out& out) {
 }
 
 // Decodes what stands between a JSON string's quotes, handing each byte of the text to `out`, as
-// strictly as the JSON readers of parse_channel_message do: false for a control character, an
+// strictly as the JSON readers of parse_posted_message do: false for a control character, an
 // unknown escape, a \u escape without four hex digits or with a lone surrogate, or bytes that are
 // not well-formed UTF-8. Counting the bytes and writing them are the same walk, so what is counted
 // is what is written.
@@ -443,7 +443,7 @@ Result<std::uint32_t> id_member(const Members& found, Member member) {
 
 }  // namespace
 
-Result<ChannelEnvelope> read_channel_envelope(std::string_view text) {
+Result<PostEnvelope> read_post_envelope(std::string_view text) {
   if (text.size() > kMaxRequestBytes)
     return message_too_large();
   const Members found = VANTOREL_TRY(Scanner(text).members());
@@ -451,10 +451,10 @@ Result<ChannelEnvelope> read_channel_envelope(std::string_view text) {
   const std::uint32_t callback = VANTOREL_TRY(id_member(found, kCallback));
   const std::uint32_t error = VANTOREL_TRY(id_member(found, kError));
   const StringMember key = VANTOREL_TRY(string_member(found, kKey));
-  return ChannelEnvelope{decoded(identifier), callback, error, decoded(key)};
+  return PostEnvelope{decoded(identifier), callback, error, decoded(key)};
 }
 
-CommandRequest envelope_request(ChannelEnvelope envelope, std::string page_url) {
+CommandRequest envelope_request(PostEnvelope envelope, std::string page_url) {
   CommandRequest request;
   request.identifier = std::move(envelope.identifier);
   request.callback = envelope.callback;

@@ -1,6 +1,6 @@
-#include "desktop_mac/channel_script.h"
+#include "desktop_mac/post_script.h"
 
-namespace vantorel::mac::channel {
+namespace vantorel::mac::post {
 namespace {
 
 // A JavaScript string literal of the text (JSON's escaping, which JavaScript reads the same).
@@ -40,7 +40,7 @@ std::string page_script() {
   const std::string name = js_string(kName);
   const std::string token_member = js_string(kTokenMember);
   // The handler is taken once, before the page's own scripts run, so a page that replaces
-  // window.webkit later does not redirect the channel.
+  // window.webkit later does not redirect the post.
   return "(function () {\n"
          "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
          "  var handler = handlers && handlers[" +
@@ -59,7 +59,7 @@ std::string page_script() {
          "  post({" +
          kKindKey + ": " + js_string(kBegins) + ", " + kDocumentKey +
          ": token});\n"
-         "  var channel = Object.freeze({\n"
+         "  var ipc = Object.freeze({\n"
          "    postMessage: function (text) {\n"
          "      if (typeof text !== 'string') return;\n"
          "      post({" +
@@ -69,7 +69,7 @@ std::string page_script() {
          "  });\n"
          "  Object.defineProperty(window, " +
          name +
-         ", {value: channel});\n"
+         ", {value: ipc});\n"
          "})();\n";
 }
 
@@ -78,4 +78,4 @@ std::string in_document(const std::string& token, const std::string& script) {
          "\n}\n";
 }
 
-}  // namespace vantorel::mac::channel
+}  // namespace vantorel::mac::post

@@ -1,7 +1,7 @@
-// The page side of the message channel, in the shell's module of WebKit's web processes.
+// The page side of the post, in the shell's module of WebKit's web processes.
 //
 // WebKit's own script message handlers tell the desktop neither which frame posted nor which
-// document it held, and the view's URL moves on before the old document is gone. So the channel
+// document it held, and the view's URL moves on before the old document is gone. So the post
 // lives here, in the process that runs the page: each top-level document gets a window.ipc whose
 // postMessage sends the text to the desktop with the URL of the document that posted (read when
 // it posts, in a script world of the module's own) and a number that names the document. Scripts
@@ -16,13 +16,13 @@
 #include <cstdint>
 #include <map>
 
-#include "desktop_gtk/channel_protocol.hpp"
+#include "desktop_gtk/post_protocol.hpp"
 #include "desktop_gtk/user_data.hpp"
 #include "desktop_gtk/web_process/module_parts.hpp"
 
 namespace {
 
-namespace protocol = vantorel::gtk::channel_protocol;
+namespace protocol = vantorel::gtk::post_protocol;
 using vantorel::gtk::free_user_data;
 using vantorel::gtk::new_user_data;
 
@@ -92,24 +92,24 @@ void post(GPtrArray* arguments, Poster* poster) {
                                        nullptr, nullptr, nullptr);
 }
 
-void define_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
-                    std::uint64_t document) {
+void define_post(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
+                 std::uint64_t document) {
   auto* poster = new_user_data<Poster>(Poster{page, frame, document});
   JSCValue* post_function = jsc_value_new_function_variadic(
       context, "postMessage", G_CALLBACK(post), poster, free_user_data<Poster>, G_TYPE_NONE);
-  JSCValue* channel = jsc_value_new_object(context, nullptr, nullptr);
-  jsc_value_object_set_property(channel, "postMessage", post_function);
+  JSCValue* ipc = jsc_value_new_object(context, nullptr, nullptr);
+  jsc_value_object_set_property(ipc, "postMessage", post_function);
   // Frozen, and defined without attributes: read-only, not enumerable, not configurable.
   JSCValue* object_constructor = jsc_context_get_value(context, "Object");
   JSCValue* frozen = jsc_value_object_invoke_method(object_constructor, "freeze", JSC_TYPE_VALUE,
-                                                    channel, G_TYPE_NONE);
+                                                    ipc, G_TYPE_NONE);
   JSCValue* window = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(window, "ipc", static_cast<JSCValuePropertyFlags>(0),
                                         frozen);
   g_object_unref(window);
   g_object_unref(frozen);
   g_object_unref(object_constructor);
-  g_object_unref(channel);
+  g_object_unref(ipc);
   g_object_unref(post_function);
 }
 
@@ -163,14 +163,14 @@ void watch_for_restore(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t nu
 }
 
 // A new document in a frame (its window object is fresh): main frames get a number and the
-// channel; frames inside them get neither.
+// post; frames inside them get neither.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame))
     return;
   const std::uint64_t number = fresh_document_number();
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  define_channel(context, page, frame, number);
+  define_post(context, page, frame, number);
   g_object_unref(context);
   watch_for_restore(page, frame, number);
   show_document(page, frame, number);
@@ -204,7 +204,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-void vantorel::gtk::web_process::start_channel(WebKitWebExtension* extension) {
+void vantorel::gtk::web_process::start_post(WebKitWebExtension* extension) {
   own_world = webkit_script_world_new();
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);

@@ -1,5 +1,5 @@
-// Reading a message posted on the message channel (parse_channel_message), and reading and judging
-// its envelope alone (read_channel_envelope), as the shell does for a page that is not its own.
+// Reading a message posted on the post (parse_posted_message), and reading and judging
+// its envelope alone (read_post_envelope), as the shell does for a page that is not its own.
 // The input is the message's text.
 //
 // Properties: a message that reads, written again from what was read, reads the same; what reads
@@ -19,10 +19,10 @@
 
 #include "base/json_depth.hpp"
 #include "base/line_budget.hpp"
-#include "bridge/channel_envelope.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/json_reader.hpp"
 #include "bridge/judge.hpp"
+#include "bridge/post_envelope.hpp"
 #include "bridge/vocabulary.hpp"
 #include "fuzz_input.hpp"
 
@@ -89,7 +89,7 @@ void check_envelope(std::string_view text, const Result<CommandRequest>& whole) 
   bool read = false;
   {
     Counted counted;
-    auto envelope = read_channel_envelope(text);
+    auto envelope = read_post_envelope(text);
     envelope_bytes = allocated;
     if (envelope) {
       read = true;
@@ -119,7 +119,7 @@ void check_envelope(std::string_view text, const Result<CommandRequest>& whole) 
   require(judged_bytes <= kFixedAllowance + 8 * members,
           "judging a remote page's envelope allocates only for its members");
   if (admitted) {
-    auto again = read_channel_envelope(text);
+    auto again = read_post_envelope(text);
     require(again->identifier == vocabulary::kChannelFetchCommand,
             "a remote page is admitted for the channel fetch command alone");
   }
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!general.is_discarded(), "the fast reader reads only what the general reader reads");
     require(fast->dump() == general.dump(), "the fast reader reads to the same value");
   }
-  Result<CommandRequest> parsed = parse_channel_message(fuzz::as_text(data, size), kPageUrl);
+  Result<CommandRequest> parsed = parse_posted_message(fuzz::as_text(data, size), kPageUrl);
   check_envelope(fuzz::as_text(data, size), parsed);
   if (!parsed) {
     require(!parsed.error().message.empty(), "a refused message says why");
@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(parsed->page_url == kPageUrl, "the page URL is the frame's");
   const json* payload = read_json(parsed->body);
-  require(payload != nullptr, "a channel message carries JSON");
+  require(payload != nullptr, "a posted message carries JSON");
   require(fuzz::json_depth(*payload) < kMaxJsonDepth,
           "a payload that reads nests less deep than the limit, its message around it");
 
-  Result<CommandRequest> again = parse_channel_message(write_message(*parsed), kPageUrl);
+  Result<CommandRequest> again = parse_posted_message(write_message(*parsed), kPageUrl);
   require(again.ok(), "a message written from a read one reads");
   require(again->identifier == parsed->identifier, "the identifier survives a round trip");
   require(again->callback == parsed->callback && again->error == parsed->error,

@@ -1,6 +1,6 @@
-// Reading the envelope of a message on the message channel: the same members as reading the whole
+// Reading the envelope of a message on the post: the same members as reading the whole
 // message, found wherever they stand, however they are written, whatever the rest holds.
-#include "bridge/channel_envelope.hpp"
+#include "bridge/post_envelope.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ struct Read {
 
 // Texts whose envelope reads; `whole` says whether the whole message reads too, which then reads
 // to the same envelope.
-TEST(ChannelEnvelope, IsFoundWhereverItStandsHoweverItIsWrittenWhateverTheRestHolds) {
+TEST(PostEnvelope, IsFoundWhereverItStandsHoweverItIsWrittenWhateverTheRestHolds) {
   struct Case {
     const char* what;
     std::string text;
@@ -111,13 +111,13 @@ TEST(ChannelEnvelope, IsFoundWhereverItStandsHoweverItIsWrittenWhateverTheRestHo
        false},
   };
   for (const Case& c : cases) {
-    const auto read = read_channel_envelope(c.text);
+    const auto read = read_post_envelope(c.text);
     ASSERT_TRUE(read.ok()) << c.what << ": " << read.error().message;
     EXPECT_EQ(read->identifier, c.read.identifier) << c.what;
     EXPECT_EQ(read->callback, c.read.callback) << c.what;
     EXPECT_EQ(read->error, c.read.error) << c.what;
     EXPECT_EQ(read->invoke_key, c.read.invoke_key) << c.what;
-    const auto whole = parse_channel_message(c.text, "https://panel.example/");
+    const auto whole = parse_posted_message(c.text, "https://panel.example/");
     ASSERT_EQ(whole.ok(), c.whole) << c.what << ": " << (whole ? "" : whole.error().message);
     if (whole) {
       EXPECT_EQ(whole->identifier, read->identifier) << c.what;
@@ -129,7 +129,7 @@ TEST(ChannelEnvelope, IsFoundWhereverItStandsHoweverItIsWrittenWhateverTheRestHo
 }
 
 // Texts whose envelope does not read, with what the failure says. None of them reads whole.
-TEST(ChannelEnvelope, ThatCannotBeReadSaysWhy) {
+TEST(PostEnvelope, ThatCannotBeReadSaysWhy) {
   const std::string apart = "members can be told apart";
   const std::string callback_type = "the member callback must be an unsigned 32-bit number";
   const auto with_callback = [](const std::string& value) {
@@ -189,18 +189,18 @@ TEST(ChannelEnvelope, ThatCannotBeReadSaysWhy) {
   };
   for (const Case& c : cases) {
     const std::string shown = c.text.substr(0, 80);
-    const auto read = read_channel_envelope(c.text);
+    const auto read = read_post_envelope(c.text);
     ASSERT_FALSE(read.ok()) << shown;
     EXPECT_NE(read.error().message.find(c.says), std::string::npos)
         << shown << " -> " << read.error().message;
-    EXPECT_FALSE(parse_channel_message(c.text, "https://panel.example/").ok()) << shown;
+    EXPECT_FALSE(parse_posted_message(c.text, "https://panel.example/").ok()) << shown;
   }
 }
 
 // Long values are passed over eight bytes at a time, and the bytes where something happens one
 // at a time: what is found does not depend on where in such a stretch a value ends, a string
 // begins or the nesting passes the limit.
-TEST(ChannelEnvelope, IsFoundWhereverTheBytesOfThePayloadFall) {
+TEST(PostEnvelope, IsFoundWhereverTheBytesOfThePayloadFall) {
   for (std::size_t pad = 0; pad <= 17; ++pad) {
     const std::string space(pad, ' ');
     const auto with_payload = [&](const std::string& payload) {
@@ -214,28 +214,28 @@ TEST(ChannelEnvelope, IsFoundWhereverTheBytesOfThePayloadFall) {
         space + "{" + space + R"("a":[[[1,2]]])" + space + "}",
     };
     for (const std::string& payload : fits) {
-      const auto read = read_channel_envelope(with_payload(payload));
+      const auto read = read_post_envelope(with_payload(payload));
       ASSERT_TRUE(read.ok()) << payload << ": " << read.error().message;
       EXPECT_EQ(read->identifier, "x") << payload;
-      EXPECT_TRUE(parse_channel_message(with_payload(payload), "https://panel.example/").ok())
+      EXPECT_TRUE(parse_posted_message(with_payload(payload), "https://panel.example/").ok())
           << payload;
     }
     const std::string deep = "[" + space + nested(kMaxJsonDepth - 1) + space + "]";
-    const auto too_deep = read_channel_envelope(with_payload(deep));
+    const auto too_deep = read_post_envelope(with_payload(deep));
     ASSERT_FALSE(too_deep.ok()) << pad;
     EXPECT_EQ(too_deep.error().message, "JSON nests deeper than 128 levels") << pad;
     const std::string unclosed = "[" + space + "[{}]" + space;
-    EXPECT_FALSE(read_channel_envelope(message(R"({"cmd":"x","callback":1,"error":2,"KEY":"k",)"
-                                               R"("payload":)" +
-                                               unclosed))
+    EXPECT_FALSE(read_post_envelope(message(R"({"cmd":"x","callback":1,"error":2,"KEY":"k",)"
+                                            R"("payload":)" +
+                                            unclosed))
                      .ok())
         << pad;
   }
 }
 
-TEST(ChannelEnvelope, StandsForARequestWithoutBodyOrHeaders) {
+TEST(PostEnvelope, StandsForARequestWithoutBodyOrHeaders) {
   const CommandRequest request =
-      envelope_request(ChannelEnvelope{"plugin:window|title", 3, 4, "k"}, "https://panel.example/");
+      envelope_request(PostEnvelope{"plugin:window|title", 3, 4, "k"}, "https://panel.example/");
   EXPECT_EQ(request.identifier, "plugin:window|title");
   EXPECT_EQ(request.callback, 3u);
   EXPECT_EQ(request.error, 4u);
