@@ -160,9 +160,8 @@ Result<void> DesktopCore::create_webview(WindowId id, WebviewOptions options) {
     return fail("the window of the web view does not exist");
   if (!engine_version())
     log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
-  return make_webview(id, *window, std::move(options), [this, id](const DragEvent& event) {
-    handlers().on_drag(id, event);
-  });
+  return make_webview(id, *window, std::move(options),
+                      [this, id](const DragEvent& event) { handlers().on_drag(id, event); });
 }
 
 void DesktopCore::evaluate_script(WindowId id, const std::string& script) {

@@ -43,8 +43,7 @@ class DesktopCore : public Desktop {
 
   Result<void> create_webview(WindowId window, WebviewOptions options) final;
   void evaluate_script(WindowId window, const std::string& script) final;
-  void evaluate_in_document(WindowId window, DocumentId document,
-                            const std::string& script) final;
+  void evaluate_in_document(WindowId window, DocumentId document, const std::string& script) final;
   Result<void> reload(WindowId window) final;
   std::optional<PixelRect> webview_bounds(WindowId window) const final;
   Result<void> set_zoom(WindowId window, double zoom) final;
@@ -88,6 +87,15 @@ class DesktopCore : public Desktop {
   const LoopHandlers& handlers() const { return contract_.handlers(); }
   // The window; null when there is none or it is destroyed.
   ToolkitWindow* find(WindowId id) const;
+  // The window's web view, of the toolkit's own type (the only kind the toolkit makes); fails
+  // when the window or its web view is gone.
+  template <class Webview>
+  Result<Webview*> find_webview_as(WindowId id) const {
+    auto found = find_webview(id);
+    if (!found)
+      return found.error();
+    return static_cast<Webview*>(*found);
+  }
   // Runs `visit` for every window held, those destroyed but not yet released among them.
   void each_window(const std::function<void(WindowId, ToolkitWindow&)>& visit) const;
   // The menu the window shows: its own, else the application menu; null for neither.

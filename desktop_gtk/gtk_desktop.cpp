@@ -152,8 +152,9 @@ void GtkDesktop::run_toolkit_loop() {
 }
 
 void GtkDesktop::each_window(const std::function<void(Window&)>& visit) const {
-  desktop::DesktopCore::each_window(
-      [&](desktop::WindowId, desktop::ToolkitWindow& window) { visit(static_cast<Window&>(window)); });
+  desktop::DesktopCore::each_window([&](desktop::WindowId, desktop::ToolkitWindow& window) {
+    visit(static_cast<Window&>(window));
+  });
 }
 
 void GtkDesktop::on_monitors_changed(GdkScreen*, gpointer data) noexcept {
@@ -233,13 +234,6 @@ Window* GtkDesktop::key_window() const {
       key = &window;
   });
   return key;
-}
-
-Result<Webview*> GtkDesktop::find_webview(desktop::WindowId id) const {
-  Window* window = find(id);
-  if (window == nullptr || window->webview() == nullptr)
-    return fail("failed to find webview");
-  return window->webview();
 }
 
 std::unique_ptr<desktop::ToolkitWindow> GtkDesktop::make_window(

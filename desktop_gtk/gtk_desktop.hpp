@@ -85,7 +85,7 @@ class GtkDesktop final : public desktop::DesktopCore {
   }
   void each_window(const std::function<void(Window&)>& visit) const;
   // The window's web view; fails when either is gone.
-  Result<Webview*> find_webview(desktop::WindowId id) const;
+  Result<Webview*> find_webview(desktop::WindowId id) const { return find_webview_as<Webview>(id); }
   // The model of a menu this desktop made; null for none.
   static GMenuModel* model_of(const desktop::ToolkitMenu* menu);
   // The model a window's menu button shows: its own menu's, else the application menu's.

@@ -64,7 +64,9 @@ class MacDesktop final : public desktop::DesktopCore {
     return static_cast<Window*>(desktop::DesktopCore::find(wid));
   }
   // The window's web view; fails when either is gone.
-  Result<Webview*> find_webview(desktop::WindowId wid) const;
+  Result<Webview*> find_webview(desktop::WindowId wid) const {
+    return find_webview_as<Webview>(wid);
+  }
   // The menu bar shows the menu, with its Window and Help submenus; none for no menu.
   static void install(const desktop::ToolkitMenu* menu);
 

@@ -78,13 +78,6 @@ std::optional<desktop::MonitorInfo> MacDesktop::opening_monitor() const {
   return opening_screen();
 }
 
-Result<Webview*> MacDesktop::find_webview(desktop::WindowId wid) const {
-  Window* window = find(wid);
-  if (window == nullptr || window->webview() == nullptr)
-    return fail("failed to find webview");
-  return window->webview();
-}
-
 std::unique_ptr<desktop::ToolkitWindow> MacDesktop::make_window(
     desktop::WindowId wid, const desktop::WindowOptions& options, desktop::WindowEvents events) {
   Window::Events window_events;
@@ -183,8 +176,8 @@ Result<void> MacDesktop::show_popup(desktop::ToolkitWindow& window, const Menu& 
   } else {
     point = [view convertPoint:[view.window mouseLocationOutsideOfEventStream] fromView:nil];
   }
-  auto bar = std::make_unique<MenuBar>(
-      menu, app_display_name(), [this](const std::string& item) { report_menu_item(item); });
+  auto bar = std::make_unique<MenuBar>(menu, app_display_name(),
+                                       [this](const std::string& item) { report_menu_item(item); });
   NSMenu* popup = bar->ns_menu();
   shown = std::move(bar);
   // The pop-up runs a loop of its own until an item is chosen or it is dismissed.

@@ -93,7 +93,10 @@ class StandInWindow final : public ToolkitWindow {
 
 class StandInDesktop final : public DesktopCore {
  public:
+  StandInDesktop() = default;
   ~StandInDesktop() override { release_all(); }
+  StandInDesktop(const StandInDesktop&) = delete;
+  StandInDesktop& operator=(const StandInDesktop&) = delete;
 
   // What the toolkit showed, in order: "app <menu>", "window <id> <menu>", "popup <menu>", each
   // with the menus alive at that moment.
@@ -123,9 +126,7 @@ class StandInDesktop final : public DesktopCore {
   void show_about(const AboutInfo&) override {}
   Result<RgbaImage> decode_image(std::string_view) const override { return fail("no images"); }
   Result<void> open_with_default(const std::string&) override { return {}; }
-  Result<void> open_with_application(const std::string&, const std::string&) override {
-    return {};
-  }
+  Result<void> open_with_application(const std::string&, const std::string&) override { return {}; }
   Result<void> reveal(const std::vector<std::string>&) override { return {}; }
 
  private:
@@ -159,8 +160,7 @@ class StandInDesktop final : public DesktopCore {
   }
   void show_app_menu() override { shown.emplace_back("app " + name_of(app_menu()), alive); }
   void show_window_menu(WindowId id, ToolkitWindow&) override {
-    shown.emplace_back("window " + std::to_string(id.value) + " " + name_of(menu_for(id)),
-                       alive);
+    shown.emplace_back("window " + std::to_string(id.value) + " " + name_of(menu_for(id)), alive);
   }
   Result<void> show_popup(ToolkitWindow&, const Menu& menu, std::optional<Position>,
                           std::unique_ptr<ToolkitMenu>& popup) override {
@@ -337,10 +337,10 @@ TEST(DefaultAnswers, AQuestionWithoutAHookGetsTheRefusingAnswer) {
     ScriptDialogKind kind;
     bool confirmed;
   };
-  for (const auto& [kind, confirmed] : {DialogCase{ScriptDialogKind::Alert, false},
-                                        DialogCase{ScriptDialogKind::Confirm, false},
-                                        DialogCase{ScriptDialogKind::Prompt, false},
-                                        DialogCase{ScriptDialogKind::LeavePage, true}}) {
+  for (const auto& [kind, confirmed] :
+       {DialogCase{ScriptDialogKind::Alert, false}, DialogCase{ScriptDialogKind::Confirm, false},
+        DialogCase{ScriptDialogKind::Prompt, false},
+        DialogCase{ScriptDialogKind::LeavePage, true}}) {
     const ScriptDialogAnswer answer = hooks.on_script_dialog({kind, "?"});
     EXPECT_EQ(answer.confirmed, confirmed) << static_cast<int>(kind);
     EXPECT_FALSE(answer.text) << static_cast<int>(kind);
@@ -349,8 +349,7 @@ TEST(DefaultAnswers, AQuestionWithoutAHookGetsTheRefusingAnswer) {
   // A hook the core gave stays its own.
   WebviewHooks given;
   given.on_navigation = [](const std::string&) { return NavigationDecision::Refuse; };
-  EXPECT_EQ(with_default_answers(std::move(given)).on_navigation("x:"),
-            NavigationDecision::Refuse);
+  EXPECT_EQ(with_default_answers(std::move(given)).on_navigation("x:"), NavigationDecision::Refuse);
 }
 
 TEST(BodyAllowance, TheBodysStateFollowsFromTheAllowanceAndTheLengthKnown) {
