@@ -6,8 +6,11 @@
 
 namespace vantorel::desktop {
 
-LifetimeContract::LifetimeContract()
-    : main_thread_(std::this_thread::get_id()), accepting_(std::make_shared<bool>(true)) {}
+LifetimeContract::LifetimeContract(LoopHandlers outside_the_loop)
+    : main_thread_(std::this_thread::get_id()),
+      accepting_(std::make_shared<bool>(true)),
+      outside_the_loop_(std::move(outside_the_loop)),
+      handlers_(outside_the_loop_) {}
 
 LifetimeContract::~LifetimeContract() {
   *accepting_ = false;
@@ -46,7 +49,7 @@ int LifetimeContract::exit_code() const {
 
 void LifetimeContract::let_go() {
   *accepting_ = false;
-  handlers_ = {};
+  handlers_ = outside_the_loop_;
 }
 
 }  // namespace vantorel::desktop

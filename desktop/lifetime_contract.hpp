@@ -15,8 +15,10 @@ namespace vantorel::desktop {
 
 class LifetimeContract {
  public:
-  // Made on the main thread: the thread that runs the loop.
-  LifetimeContract();
+  // Made on the main thread: the thread that runs the loop. `outside_the_loop` are the handlers
+  // before the loop runs and after it ended (a desktop's defaults, which call nothing of the
+  // core); none by default.
+  explicit LifetimeContract(LoopHandlers outside_the_loop = {});
   // Closes the gate: jobs the toolkit still holds never run.
   ~LifetimeContract();
   LifetimeContract(const LifetimeContract&) = delete;
@@ -35,7 +37,7 @@ class LifetimeContract {
   // The loop has returned.
   void end() { running_ = false; }
   bool running() const { return running_; }
-  // The core's handlers while the loop runs; empty ones before and after.
+  // The core's handlers while the loop runs; those for outside the loop before and after.
   const LoopHandlers& handlers() const { return handlers_; }
 
   // Records the code the loop is to end with; the first code asked for stands. True when the loop
@@ -55,6 +57,7 @@ class LifetimeContract {
  private:
   std::thread::id main_thread_;
   std::shared_ptr<bool> accepting_;  // read and written on the main thread only
+  LoopHandlers outside_the_loop_;
   LoopHandlers handlers_;
   bool running_ = false;
   std::optional<int> quit_code_;

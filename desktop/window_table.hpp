@@ -56,13 +56,9 @@ class WindowTable {
   const std::map<WindowId, std::unique_ptr<Window>>& all() const { return windows_; }
 
   // The window has been destroyed (this is called from inside its destruction): it is released
-  // on a later turn of the loop, and `also` runs then, for what the desktop keeps for it besides.
-  void release_later(WindowId id, std::function<void()> also = {}) {
-    post_([this, id, also = std::move(also)] {
-      windows_.erase(id);
-      if (also)
-        also();
-    });
+  // on a later turn of the loop, with all the table holds for it.
+  void release_later(WindowId id) {
+    post_([this, id] { windows_.erase(id); });
   }
 
   // Releases every window now.

@@ -84,13 +84,10 @@ GtkDesktop::GtkDesktop(std::string application_id)
 }
 
 GtkDesktop::~GtkDesktop() {
-  contract_.let_go();
+  // The windows and menus need the application and the web contexts, which go after this.
+  release_all();
   for (guint source : signal_sources_)
     g_source_remove(source);
-  popup_.reset();
-  windows_.clear();
-  window_menus_.clear();
-  menu_.reset();
   disconnect_handler(app_.get(), activate_handler_);
 }
 
@@ -120,25 +117,16 @@ Result<GtkDesktop::Instance> GtkDesktop::register_instance(bool reopen_running) 
   return Instance::Secondary;
 }
 
-bool GtkDesktop::on_main_thread() const {
-  return contract_.on_main_thread();
+void GtkDesktop::queue_job(std::function<void()> job) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new_user_data<Job>(std::move(job)), delete_job);
 }
 
-void GtkDesktop::post_to_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new_user_data<Job>(contract_.gated(std::move(job))),
-                  delete_job);
-}
-
-void GtkDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
+void GtkDesktop::queue_job_after(std::chrono::milliseconds delay, std::function<void()> job) {
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(0, delay.count())),
-                     run_job, new_user_data<Job>(contract_.gated(std::move(job))), delete_job);
+                     run_job, new_user_data<Job>(std::move(job)), delete_job);
 }
 
-int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
-  if (!contract_.begin(std::move(handlers))) {
-    let_go_of_the_core();
-    return contract_.exit_code();
-  }
+void GtkDesktop::run_toolkit_loop() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
   }
@@ -154,7 +142,6 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   // The core decides when the application ends, not the count of GTK windows.
   g_application_hold(G_APPLICATION(app_.get()));
   g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
-  contract_.end();
   g_application_release(G_APPLICATION(app_.get()));
   disconnect_handler(network, network_handler);
   if (screen != nullptr)
@@ -162,15 +149,18 @@ int GtkDesktop::run_loop(desktop::LoopHandlers handlers) {
   for (guint source : signal_sources_)
     g_source_remove(source);
   signal_sources_.clear();
-  let_go_of_the_core();
-  return contract_.exit_code();
+}
+
+void GtkDesktop::each_window(const std::function<void(Window&)>& visit) const {
+  desktop::DesktopCore::each_window([&](desktop::WindowId, desktop::ToolkitWindow& window) {
+    visit(static_cast<Window&>(window));
+  });
 }
 
 void GtkDesktop::on_monitors_changed(GdkScreen*, gpointer data) noexcept {
   auto* self = static_cast<GtkDesktop*>(data);
   const std::vector<desktop::Monitor> monitors = screen_monitors();
-  for (const auto& [id, window] : self->windows_.all())
-    window->keep_on_screen(monitors);
+  self->each_window([&](Window& window) { window.keep_on_screen(monitors); });
 }
 
 void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
@@ -178,30 +168,20 @@ void GtkDesktop::on_network_changed(GNetworkMonitor*, gboolean available, gpoint
   // Reported once per return of the network, not for every change of route while it is up.
   const bool came_back = available && !self->network_was_available_;
   self->network_was_available_ = available;
-  if (came_back && self->handlers().on_network_available)
+  if (came_back)
     guarded("reporting the network's return", [&] { self->handlers().on_network_available(); });
 }
 
-void GtkDesktop::let_go_of_the_core() {
-  contract_.let_go();
-  for (const auto& [id, window] : windows_.all()) {
-    if (Webview* webview = window->webview())
-      webview->detach_hooks();
-  }
-}
-
-void GtkDesktop::quit(int code) {
-  if (!contract_.quit(code))
-    return;
+void GtkDesktop::stop_toolkit_loop() {
   g_application_quit(G_APPLICATION(app_.get()));
   // Some of GTK's own dialogs (those the file chooser raises, for one) run a nested loop; the
   // application's loop only gets to end once that loop does, which destroying them brings
   // about. Without this, a termination signal would wait for the user to answer them. The web
   // views' file choosers go first, through the choosers that own their dialogs.
-  for (const auto& [id, window] : windows_.all()) {
-    if (Webview* webview = window->webview())
+  each_window([](Window& window) {
+    if (Webview* webview = window.webview())
       webview->close_file_choosers();
-  }
+  });
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* w = toplevels; w != nullptr; w = w->next) {
     if (GTK_IS_DIALOG(w->data))
@@ -217,37 +197,26 @@ void GtkDesktop::on_activate(GApplication*, gpointer data) noexcept {
       // The first activation is this process's own start: ready comes with the first loop
       // iteration.
       self->ready_posted_ = true;
-      self->post_to_main([self] {
-        if (self->handlers().on_ready)
-          self->handlers().on_ready();
-      });
+      self->post_to_main([self] { self->handlers().on_ready(); });
       return;
     }
     // A later one is a second launch: reopen. Only visible windows come to the front; a
     // minimised window stays minimised.
     bool has_visible = false;
-    for (const auto& [id, window] : self->windows_.all())
-      has_visible |= window->visible();
-    if (self->handlers().on_reopen)
-      self->handlers().on_reopen(has_visible);
+    self->each_window([&](Window& window) { has_visible |= window.visible(); });
+    self->handlers().on_reopen(has_visible);
     if (has_visible) {
-      for (const auto& [id, window] : self->windows_.all()) {
-        if (window->visible())
-          window->present();
-      }
+      self->each_window([](Window& window) {
+        if (window.visible())
+          window.present();
+      });
     }
   });
 }
 
 gboolean GtkDesktop::on_signal(gpointer data) noexcept {
   auto* self = static_cast<GtkDesktop*>(data);
-  if (!guarded("terminating", [&] {
-        if (self->handlers().on_terminate) {
-          self->handlers().on_terminate();
-        } else {
-          self->quit(kExitNormal);
-        }
-      })) {
+  if (!guarded("terminating", [&] { self->handlers().on_terminate(); })) {
     self->quit(kExitNormal);
   }
   return G_SOURCE_CONTINUE;
@@ -259,61 +228,21 @@ std::optional<desktop::MonitorInfo> GtkDesktop::opening_monitor() const {
 
 Window* GtkDesktop::key_window() const {
   GtkWindow* active = gtk_application_get_active_window(app_.get());
-  for (const auto& [id, window] : windows_.all()) {
-    if (window->gtk_window() == active && window->visible())
-      return window.get();
-  }
-  return nullptr;
-}
-
-Result<desktop::WindowId> GtkDesktop::create_window(const desktop::WindowOptions& options) {
-  if (!on_main_thread())
-    return fail("windows can only be created on the main thread");
-  const desktop::WindowId id = windows_.add([&](desktop::WindowId made) {
-    Window::Events events;
-    events.on_close_requested = [this, made] {
-      return !handlers().on_close_requested || handlers().on_close_requested(made);
-    };
-    events.on_destroyed = [this, made] { window_destroyed(made); };
-    return std::make_unique<Window>(made, options, app_.get(), menu_model_for(made),
-                                    std::move(events));
+  Window* key = nullptr;
+  each_window([&](Window& window) {
+    if (key == nullptr && window.gtk_window() == active && window.visible())
+      key = &window;
   });
-  // Its web view, which comes next, shows it; one that gets none is shown all the same.
-  post_to_main([this, id] {
-    if (Window* window = find(id))
-      window->show_if_pending();
-  });
-  return id;
+  return key;
 }
 
-void GtkDesktop::window_destroyed(desktop::WindowId id) {
-  if (handlers().on_destroyed)
-    handlers().on_destroyed(id);
-  // The Window is released later: this runs inside its own "destroy" handler.
-  windows_.release_later(id, [this, id] { window_menus_.erase(id); });
-}
-
-void GtkDesktop::request_close(desktop::WindowId id) {
-  if (Window* window = find(id))
-    window->request_close();
-}
-
-void GtkDesktop::destroy_window(desktop::WindowId id) {
-  if (Window* window = find(id))
-    window->destroy();
-}
-
-bool GtkDesktop::is_window_visible(desktop::WindowId id) const {
-  const Window* window = find(id);
-  return window != nullptr && window->visible();
-}
-
-std::optional<desktop::WindowState> GtkDesktop::window_state(desktop::WindowId id) const {
-  expect_main_thread();
-  const Window* window = find(id);
-  if (window == nullptr)
-    return std::nullopt;
-  return window->state();
+std::unique_ptr<desktop::ToolkitWindow> GtkDesktop::make_window(
+    desktop::WindowId id, const desktop::WindowOptions& options, desktop::WindowEvents events) {
+  Window::Events window_events;
+  window_events.on_close_requested = std::move(events.on_close_requested);
+  window_events.on_destroyed = std::move(events.on_destroyed);
+  return std::make_unique<Window>(id, options, app_.get(), menu_model_for(id),
+                                  std::move(window_events));
 }
 
 std::vector<desktop::Monitor> GtkDesktop::monitors() const {
@@ -324,26 +253,6 @@ std::vector<desktop::Monitor> GtkDesktop::monitors() const {
 std::optional<desktop::PixelPoint> GtkDesktop::cursor_position() const {
   expect_main_thread();
   return pointer_position();
-}
-
-void GtkDesktop::toggle_maximized(desktop::WindowId id) {
-  expect_main_thread();
-  if (Window* window = find(id))
-    window->toggle_maximized();
-}
-
-Result<void> GtkDesktop::start_move_drag(desktop::WindowId id) {
-  expect_main_thread();
-  Window* window = find(id);
-  if (window == nullptr)
-    return fail("the window does not exist");
-  return window->begin_move_drag();
-}
-
-std::optional<desktop::PixelRect> GtkDesktop::webview_bounds(desktop::WindowId id) const {
-  expect_main_thread();
-  const Window* window = find(id);
-  return window != nullptr ? window->webview_bounds() : std::nullopt;
 }
 
 Result<void> GtkDesktop::toggle_inspector(desktop::WindowId id) {
@@ -363,54 +272,14 @@ Result<void> GtkDesktop::print(desktop::WindowId id) {
   return {};
 }
 
-Result<void> GtkDesktop::set_zoom(desktop::WindowId id, double zoom) {
-  expect_main_thread();
-  VANTOREL_TRY(find_webview(id))->set_zoom(zoom);
-  return {};
-}
-
-Result<void> GtkDesktop::create_webview(desktop::WindowId id, desktop::WebviewOptions options) {
-  if (!on_main_thread())
-    return fail("web views can only be created on the main thread");
-  Window* window = find(id);
-  if (window == nullptr)
-    return fail("the window of the web view does not exist");
-  if (!webkit_version_) {
-    log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
-  }
-  auto webview =
-      Webview::create(std::move(options), contexts_, [this, id](const desktop::DragEvent& event) {
-        if (handlers().on_drag)
-          handlers().on_drag(id, event);
-      });
+Result<void> GtkDesktop::make_webview(desktop::WindowId, desktop::ToolkitWindow& window,
+                                      desktop::WebviewOptions options,
+                                      std::function<void(const desktop::DragEvent&)> on_drag) {
+  auto webview = Webview::create(std::move(options), contexts_, std::move(on_drag));
   if (!webview)
     return webview.error();
-  window->set_webview(std::move(webview).value());
+  static_cast<Window&>(window).set_webview(std::move(webview).value());
   return {};
-}
-
-void GtkDesktop::evaluate_script(desktop::WindowId id, const std::string& script) {
-  if (!on_main_thread()) {
-    post_to_main([this, id, script] { evaluate_script(id, script); });
-    return;
-  }
-  if (Window* window = find(id); window != nullptr && window->webview() != nullptr) {
-    window->webview()->evaluate_script(script);
-  }
-}
-
-void GtkDesktop::evaluate_in_document(desktop::WindowId id, desktop::DocumentId document,
-                                      const std::string& script) {
-  expect_main_thread();
-  if (Window* window = find(id); window != nullptr && window->webview() != nullptr)
-    window->webview()->evaluate_in_document(document, script);
-}
-
-Result<void> GtkDesktop::reload(desktop::WindowId id) {
-  Window* window = find(id);
-  if (window == nullptr || window->webview() == nullptr)
-    return fail("failed to find webview");
-  return window->webview()->reload();
 }
 
 std::string GtkDesktop::app_display_name() const {
@@ -418,52 +287,34 @@ std::string GtkDesktop::app_display_name() const {
   return name != nullptr ? name : "Vantorel";
 }
 
-Result<void> GtkDesktop::set_app_menu(const Menu* menu) {
-  if (!on_main_thread())
-    return fail("the application menu can only be set on the main thread");
-  std::unique_ptr<MenuBar> next;
-  if (menu != nullptr) {
-    next = std::make_unique<MenuBar>(app_.get(), *menu, app_display_name(),
-                                     [this](const MenuActivation& a) { on_menu(a); });
-  }
-  gtk_application_set_menubar(app_.get(), next ? next->model() : nullptr);
-  // The old menu's actions go only after nothing shows it any more.
-  std::swap(menu_, next);
-  for (const auto& [id, window] : windows_.all())
-    window->set_menu(menu_model_for(id));
-  return {};
+std::unique_ptr<desktop::ToolkitMenu> GtkDesktop::make_menu(const Menu& menu) {
+  return std::make_unique<MenuBar>(app_.get(), menu, app_display_name(),
+                                   [this](const MenuActivation& a) { on_menu(a); });
+}
+
+void GtkDesktop::show_app_menu() {
+  gtk_application_set_menubar(app_.get(), model_of(app_menu()));
+  desktop::DesktopCore::each_window([this](desktop::WindowId id, desktop::ToolkitWindow& window) {
+    static_cast<Window&>(window).set_menu(menu_model_for(id));
+  });
+}
+
+GMenuModel* GtkDesktop::model_of(const desktop::ToolkitMenu* menu) {
+  return menu != nullptr ? static_cast<const MenuBar*>(menu)->model() : nullptr;
 }
 
 GMenuModel* GtkDesktop::menu_model_for(desktop::WindowId id) const {
-  if (const auto own = window_menus_.find(id); own != window_menus_.end())
-    return own->second->model();
-  return menu_ ? menu_->model() : nullptr;
+  return model_of(menu_for(id));
 }
 
-Result<void> GtkDesktop::set_window_menu(desktop::WindowId id, const Menu* menu) {
-  if (!on_main_thread())
-    return fail("a window's menu can only be set on the main thread");
-  Window* window = find(id);
-  if (window == nullptr)
-    return fail("failed to find window");
-  std::unique_ptr<MenuBar> previous;
-  if (const auto own = window_menus_.find(id); own != window_menus_.end()) {
-    previous = std::move(own->second);
-    window_menus_.erase(own);
-  }
-  if (menu != nullptr) {
-    window_menus_[id] = std::make_unique<MenuBar>(app_.get(), *menu, app_display_name(),
-                                                  [this](const MenuActivation& a) { on_menu(a); });
-  }
-  window->set_menu(menu_model_for(id));
-  return {};
+void GtkDesktop::show_window_menu(desktop::WindowId id, desktop::ToolkitWindow& window) {
+  static_cast<Window&>(window).set_menu(menu_model_for(id));
 }
 
-Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
-                                    std::optional<Position> at) {
-  if (!on_main_thread())
-    return fail("a menu can only pop up on the main thread");
-  GtkWidget* view = VANTOREL_TRY(find_webview(id))->widget();
+Result<void> GtkDesktop::show_popup(desktop::ToolkitWindow& window, const Menu& menu,
+                                    std::optional<Position> at,
+                                    std::unique_ptr<desktop::ToolkitMenu>& shown) {
+  GtkWidget* view = static_cast<Window&>(window).webview()->widget();
   GdkWindow* surface = gtk_widget_get_window(view);
   if (surface == nullptr || !gtk_widget_get_mapped(view))
     return fail("the window is not on show");
@@ -486,8 +337,8 @@ Result<void> GtkDesktop::popup_menu(desktop::WindowId id, const Menu& menu,
     gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
   }
   // The previous pop-up, if still open, closes as this one opens.
-  popup_.reset();
-  popup_ = std::make_unique<PopupMenu>(
+  shown.reset();
+  shown = std::make_unique<PopupMenu>(
       app_.get(), menu, app_display_name(), [this](const MenuActivation& a) { on_menu(a); }, view,
       pointer, rect);
   return {};
@@ -519,11 +370,7 @@ Result<void> GtkDesktop::reveal(const std::vector<std::string>& file_urls) {
 
 void GtkDesktop::on_menu(const MenuActivation& activation) {
   if (!activation.kind) {
-    // Posted, not called here: what the core does with it may replace this very menu.
-    post_to_main([this, id = activation.item_id] {
-      if (handlers().on_menu_item)
-        handlers().on_menu_item(id);
-    });
+    report_menu_item(activation.item_id);
     return;
   }
   Window* key = key_window();
@@ -538,15 +385,10 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
   }
   switch (kind) {
     case PredefinedKind::About:
-      if (handlers().on_menu_item)
-        handlers().on_menu_item(activation.item_id);
+      handlers().on_menu_item(activation.item_id);
       break;
     case PredefinedKind::Quit:
-      if (handlers().on_terminate) {
-        handlers().on_terminate();
-      } else {
-        quit(kExitNormal);
-      }
+      handlers().on_terminate();
       break;
     case PredefinedKind::CloseWindow:
       if (key != nullptr)
@@ -566,22 +408,22 @@ void GtkDesktop::on_menu(const MenuActivation& activation) {
       break;
     case PredefinedKind::Hide:
       // The nearest thing to hiding the application: minimise all its windows.
-      for (const auto& [id, window] : windows_.all()) {
-        if (!window->destroyed())
-          window->iconify();
-      }
+      each_window([](Window& window) {
+        if (!window.destroyed())
+          window.iconify();
+      });
       break;
     case PredefinedKind::ShowAll:
-      for (const auto& [id, window] : windows_.all()) {
-        if (!window->destroyed())
-          window->deiconify();
-      }
+      each_window([](Window& window) {
+        if (!window.destroyed())
+          window.deiconify();
+      });
       break;
     case PredefinedKind::BringAllToFront:
-      for (const auto& [id, window] : windows_.all()) {
-        if (window->visible())
-          window->present();
-      }
+      each_window([](Window& window) {
+        if (window.visible())
+          window.present();
+      });
       break;
     default:
       // Hide Others and Services have no counterpart here; they keep their place and do

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "config/settings.hpp"
-#include "desktop/desktop.hpp"
-#include "desktop/lifetime_contract.hpp"
-#include "desktop/window_table.hpp"
+#include "desktop/desktop_core.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/menu.hpp"
 #include "desktop_gtk/web_context.hpp"
@@ -22,7 +20,7 @@
 
 namespace vantorel::gtk {
 
-class GtkDesktop final : public desktop::Desktop {
+class GtkDesktop final : public desktop::DesktopCore {
  public:
   enum class Instance { Primary, Secondary };
 
@@ -40,38 +38,14 @@ class GtkDesktop final : public desktop::Desktop {
   // `reopen_running` false: a secondary instance leaves the running one alone.
   Result<Instance> register_instance(bool reopen_running = true);
 
-  bool on_main_thread() const override;
-  void post_to_main(std::function<void()> job) override;
-  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) override;
-  int run_loop(desktop::LoopHandlers handlers) override;
-  void quit(int code) override;
-
   std::optional<desktop::MonitorInfo> opening_monitor() const override;
-  Result<desktop::WindowId> create_window(const desktop::WindowOptions& options) override;
-  void request_close(desktop::WindowId window) override;
-  void destroy_window(desktop::WindowId window) override;
-  bool is_window_visible(desktop::WindowId window) const override;
-  std::optional<desktop::WindowState> window_state(desktop::WindowId window) const override;
   std::vector<desktop::Monitor> monitors() const override;
   std::optional<desktop::PixelPoint> cursor_position() const override;
-  void toggle_maximized(desktop::WindowId window) override;
-  Result<void> start_move_drag(desktop::WindowId window) override;
 
-  Result<void> create_webview(desktop::WindowId window, desktop::WebviewOptions options) override;
-  void evaluate_script(desktop::WindowId window, const std::string& script) override;
-  void evaluate_in_document(desktop::WindowId window, desktop::DocumentId document,
-                            const std::string& script) override;
-  Result<void> reload(desktop::WindowId window) override;
-  std::optional<desktop::PixelRect> webview_bounds(desktop::WindowId window) const override;
   Result<void> toggle_inspector(desktop::WindowId window) override;
   Result<void> print(desktop::WindowId window) override;
-  Result<void> set_zoom(desktop::WindowId window, double zoom) override;
 
   std::string app_display_name() const override;
-  Result<void> set_app_menu(const Menu* menu) override;
-  Result<void> set_window_menu(desktop::WindowId window, const Menu* menu) override;
-  Result<void> popup_menu(desktop::WindowId window, const Menu& menu,
-                          std::optional<Position> at) override;
   void show_about(const desktop::AboutInfo& info) override;
 
   Result<RgbaImage> decode_image(std::string_view encoded) const override;
@@ -82,42 +56,53 @@ class GtkDesktop final : public desktop::Desktop {
   Result<void> reveal(const std::vector<std::string>& file_urls) override;
 
  private:
+  void queue_job(std::function<void()> job) override;
+  void queue_job_after(std::chrono::milliseconds delay, std::function<void()> job) override;
+  void run_toolkit_loop() override;
+  void stop_toolkit_loop() override;
+  std::unique_ptr<desktop::ToolkitWindow> make_window(desktop::WindowId id,
+                                                      const desktop::WindowOptions& options,
+                                                      desktop::WindowEvents events) override;
+  std::optional<std::string> engine_version() const override { return webkit_version_; }
+  Result<void> make_webview(desktop::WindowId id, desktop::ToolkitWindow& window,
+                            desktop::WebviewOptions options,
+                            std::function<void(const desktop::DragEvent&)> on_drag) override;
+  std::unique_ptr<desktop::ToolkitMenu> make_menu(const Menu& menu) override;
+  void show_app_menu() override;
+  void show_window_menu(desktop::WindowId id, desktop::ToolkitWindow& window) override;
+  Result<void> show_popup(desktop::ToolkitWindow& window, const Menu& menu,
+                          std::optional<Position> at,
+                          std::unique_ptr<desktop::ToolkitMenu>& shown) override;
+
   static void on_activate(GApplication*, gpointer self) noexcept;
   static gboolean on_signal(gpointer self) noexcept;
   static void on_monitors_changed(GdkScreen*, gpointer self) noexcept;
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) noexcept;
 
-  Window* find(desktop::WindowId id) const { return windows_.find(id); }
+  // This desktop's own windows: the core holds only those it made.
+  Window* find(desktop::WindowId id) const {
+    return static_cast<Window*>(desktop::DesktopCore::find(id));
+  }
+  void each_window(const std::function<void(Window&)>& visit) const;
+  // The window's web view; fails when either is gone.
+  Result<Webview*> find_webview(desktop::WindowId id) const { return find_webview_as<Webview>(id); }
+  // The model of a menu this desktop made; null for none.
+  static GMenuModel* model_of(const desktop::ToolkitMenu* menu);
   // The model a window's menu button shows: its own menu's, else the application menu's.
   GMenuModel* menu_model_for(desktop::WindowId id) const;
-  // The window's web view; fails when either is gone.
-  Result<Webview*> find_webview(desktop::WindowId id) const { return windows_.find_webview(id); }
   // The window the user works in: active, shown and not minimised; null when there is none.
   Window* key_window() const;
   void on_menu(const MenuActivation& activation);
-  void window_destroyed(desktop::WindowId id);
-  // Keeps the lifetime contract when the loop ends: no handler, hook or posted job of the core
-  // is called after this.
-  void let_go_of_the_core();
-  const desktop::LoopHandlers& handlers() const { return contract_.handlers(); }
 
   std::string application_id_;
-  desktop::LifetimeContract contract_;
   GObjectPtr<GtkApplication> app_;
   std::optional<std::string> webkit_version_;
   bool ready_posted_ = false;
   std::vector<guint> signal_sources_;
   gulong activate_handler_ = 0;
   bool network_was_available_ = true;
-
-  // Declared before the windows, so their web views go first.
+  // The web views go before it: the core's books are released first in the destructor.
   WebContexts contexts_;
-  desktop::WindowTable<Window> windows_{
-      [this](std::function<void()> job) { post_to_main(std::move(job)); }};
-  std::unique_ptr<MenuBar> menu_;
-  // Menus that windows show in place of the application menu.
-  std::map<desktop::WindowId, std::unique_ptr<MenuBar>> window_menus_;
-  std::unique_ptr<PopupMenu> popup_;
 };
 
 }  // namespace vantorel::gtk

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/menu_model.hpp"
+#include "desktop/toolkit_window.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
@@ -21,14 +22,14 @@ struct MenuActivation {
   std::string item_id;
 };
 
-class MenuBar {
+class MenuBar : public desktop::ToolkitMenu {
  public:
   using Handler = std::function<void(const MenuActivation&)>;
 
   MenuBar(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
           Handler on_activate);
   // Removes the menu's actions and accelerators from the application.
-  ~MenuBar();
+  ~MenuBar() override;
   MenuBar(const MenuBar&) = delete;
   MenuBar& operator=(const MenuBar&) = delete;
 
@@ -58,11 +59,11 @@ class MenuBar {
 // pointer device. Its actions live as long
 // as the object, so an item chosen as the pop-up closes still finds its action; the desktop
 // keeps the last pop-up until the next one replaces it.
-class PopupMenu {
+class PopupMenu : public desktop::ToolkitMenu {
  public:
   PopupMenu(GtkApplication* app, const Menu& menu, const std::string& app_display_name,
             MenuBar::Handler on_activate, GtkWidget* over, GdkDevice* pointer, GdkRectangle at);
-  ~PopupMenu();
+  ~PopupMenu() override;
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
 

@@ -88,8 +88,7 @@ GtkWidget* Policies::on_create(WebKitWebView*, WebKitNavigationAction* action,
   const auto& hooks = static_cast<Policies*>(data)->hooks_;
   guarded("reporting a new-window request", [&] {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (hooks.on_new_window)
-      hooks.on_new_window(uri != nullptr ? uri : "");
+    hooks.on_new_window(uri != nullptr ? uri : "");
   });
   return nullptr;  // the desktop opens no window by itself: window.open returns null
 }
@@ -99,12 +98,11 @@ gboolean Policies::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
                                     gpointer data) noexcept {
   const auto& hooks = static_cast<Policies*>(data)->hooks_;
   const desktop::ScriptDialogKind kind = dialog_kind(webkit_script_dialog_get_dialog_type(dialog));
-  // Without a hook, or when it fails, the dialog answers as if dismissed; leaving goes on.
+  // When the hook fails, the dialog answers as if dismissed; leaving goes on.
   desktop::ScriptDialogAnswer answer;
   answer.confirmed = kind == desktop::ScriptDialogKind::LeavePage;
   guarded("answering a script dialog", [&] {
-    if (hooks.on_script_dialog)
-      answer = hooks.on_script_dialog({kind, webkit_script_dialog_get_message(dialog)});
+    answer = hooks.on_script_dialog({kind, webkit_script_dialog_get_message(dialog)});
   });
   if (kind == desktop::ScriptDialogKind::Confirm || kind == desktop::ScriptDialogKind::LeavePage) {
     webkit_script_dialog_confirm_set_confirmed(dialog, answer.confirmed ? TRUE : FALSE);
@@ -126,9 +124,8 @@ gboolean Policies::on_permission_request(WebKitWebView*, WebKitPermissionRequest
 // committed one (during a navigation the view's URI already names the target). A cross-origin
 // frame can only ask when that document delegated the device to it.
 void Policies::answer_permission(WebKitPermissionRequest* request) const {
-  desktop::PermissionAnswer answer;
-  if (hooks_.on_permission_request)
-    answer = hooks_.on_permission_request({permission_kind(request), committed_uri_});
+  const desktop::PermissionAnswer answer =
+      hooks_.on_permission_request({permission_kind(request), committed_uri_});
   switch (answer.decision) {
     case desktop::PermissionDecision::Allow:
       webkit_permission_request_allow(request);
@@ -191,8 +188,8 @@ void Policies::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType t
     }
     const char* uri =
         webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    const bool download = hooks_.on_download && hooks_.on_download(uri != nullptr ? uri : "") ==
-                                                    desktop::DownloadDecision::Proceed;
+    const bool download =
+        hooks_.on_download(uri != nullptr ? uri : "") == desktop::DownloadDecision::Proceed;
     if (download) {
       webkit_policy_decision_download(decision);
     } else {
@@ -203,8 +200,8 @@ void Policies::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType t
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const bool refused = hooks_.on_navigation && uri != nullptr &&
-                       hooks_.on_navigation(uri) == desktop::NavigationDecision::Refuse;
+  const bool refused =
+      uri != nullptr && hooks_.on_navigation(uri) == desktop::NavigationDecision::Refuse;
   if (refused) {
     webkit_policy_decision_ignore(decision);
   } else {

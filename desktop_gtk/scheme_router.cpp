@@ -10,6 +10,7 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/body_allowance.hpp"
 #include "desktop/scheme_responder.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/main_thread.hpp"
@@ -170,7 +171,9 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcep
       deliver_body(std::move(delivery), desktop::BodyState::Unreadable);
     } else if (read == 0) {
       deliver_body(std::move(delivery), desktop::BodyState::Complete);
-    } else if ((delivery->filled += static_cast<std::size_t>(read)) > delivery->allowance) {
+    } else if (desktop::body_state_for(delivery->allowance,
+                                       delivery->filled += static_cast<std::size_t>(read)) ==
+               desktop::BodyState::TooLarge) {
       deliver_body(std::move(delivery), desktop::BodyState::TooLarge);
     } else {
       read_body(std::move(delivery));
@@ -206,10 +209,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         // The handler says what the body may cost before the engine is asked for it. Asking is
         // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
         // (it cannot resolve them in this process), so a body nobody admitted is never touched.
-        delivery->allowance = endpoint->body_allowance
-                                  ? endpoint->body_allowance(delivery->label, delivery->request)
-                                  : 0;
-        if (delivery->allowance == 0) {
+        delivery->allowance =
+            desktop::body_allowance_of(*endpoint, delivery->label, delivery->request);
+        if (desktop::body_state_for(delivery->allowance, 0) == desktop::BodyState::NotRead) {
           delivery->request.body_state = desktop::BodyState::NotRead;
           deliver(*delivery);
           return;

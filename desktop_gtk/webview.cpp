@@ -8,6 +8,7 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/default_answers.hpp"
 #include "desktop_gtk/gl_probe.hpp"
 #include "desktop_gtk/guarded_schemes.hpp"
 #include "desktop_gtk/load_failure.hpp"
@@ -105,6 +106,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
                                                  InputCapture::DragReport on_drag) {
   std::unique_ptr<Webview> self(new Webview(std::move(options)));
   desktop::WebviewOptions& o = self->options_;
+  // Filled once here, so no report or question below asks whether the core listens.
+  o.hooks = desktop::with_default_answers(std::move(o.hooks));
 
   WebKitWebContext* context = contexts.context_for(o.site_data, o.web_automation);
   for (const auto& endpoint : o.scheme_handlers)
@@ -144,10 +147,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   Webview* raw = self.get();
   self->input_ = std::make_unique<InputCapture>(
       view, o.drag_handling ? DragHandling::ShellTakesDrags : DragHandling::LeaveToWebKit,
-      std::move(on_drag), [raw](const desktop::SideButtonEvent& event) {
-        if (raw->options_.hooks.on_side_button)
-          raw->options_.hooks.on_side_button(event);
-      });
+      std::move(on_drag),
+      [raw](const desktop::SideButtonEvent& event) { raw->options_.hooks.on_side_button(event); });
   self->view_handlers_.insert(
       self->view_handlers_.end(),
       {
@@ -192,13 +193,12 @@ void Webview::detach_hooks() {
   if (routes_)
     routes_->clear();
   // The policies and the input capture read the hooks from here at each request: all of them
-  // go in one assignment, so none can be left behind.
-  options_.hooks = {};
+  // go in one assignment, so none can be left behind, and their defaults answer from now on.
+  options_.hooks = desktop::with_default_answers({});
 }
 
 desktop::DownloadDecision Webview::decide_download(const std::string& url) const {
-  return options_.hooks.on_download ? options_.hooks.on_download(url)
-                                    : desktop::DownloadDecision::Cancel;
+  return options_.hooks.on_download(url);
 }
 
 void Webview::evaluate_script(const std::string& script) {
@@ -261,11 +261,11 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
       self->show_error_ground(false);
-      if (uri != nullptr && self->options_.hooks.on_page_load)
+      if (uri != nullptr)
         self->options_.hooks.on_page_load(desktop::PageLoadEvent::Started, uri);
     } else if (event == WEBKIT_LOAD_FINISHED) {
       give_back_start_up_memory();
-      if (uri != nullptr && self->options_.hooks.on_page_load)
+      if (uri != nullptr)
         self->options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, uri);
     }
   });
@@ -330,9 +330,7 @@ gboolean Webview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* ur
     }
     log::debug("a load failed: " + std::string(g_quark_to_string(error->domain)) + " " +
                std::to_string(error->code) + ": " + failure.message);
-    std::optional<desktop::FailurePage> page;
-    if (self->options_.hooks.on_load_failed)
-      page = self->options_.hooks.on_load_failed(failure);
+    const std::optional<desktop::FailurePage> page = self->options_.hooks.on_load_failed(failure);
     if (page && uri != nullptr) {
       // The page stands in for the failed one under its URL: a reload loads that URL, and the
       // back/forward list keeps the failed page's entry only. It has no base URL of the
@@ -371,8 +369,7 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
       const char* url = nullptr;
       guint64 document = 0;
       g_variant_get(parameters, "(&st)", &url, &document);
-      if (self->options_.hooks.on_document)
-        self->options_.hooks.on_document(url, desktop::DocumentId{document});
+      self->options_.hooks.on_document(url, desktop::DocumentId{document});
     });
     return TRUE;
   }
@@ -384,8 +381,6 @@ gboolean Webview::on_user_message(WebKitWebView*, WebKitUserMessage* message,
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE(post_protocol::kPostedFormat))) {
       return;
     }
-    if (!self->options_.hooks.on_posted_message)
-      return;
     const char* url = nullptr;
     guint64 document = 0;
     g_variant_get_child(parameters, 0, "&s", &url);
@@ -421,8 +416,7 @@ void Webview::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationR
   guarded("recovering from the web process's end", [&] {
     const char* uri = webkit_web_view_get_uri(self->view_.get());
     self->uri_at_exit_ = uri != nullptr ? uri : "";
-    if (self->options_.hooks.on_web_process_terminated)
-      self->options_.hooks.on_web_process_terminated();
+    self->options_.hooks.on_web_process_terminated();
   });
 }
 

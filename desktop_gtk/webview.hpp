@@ -14,6 +14,7 @@
 
 #include "base/result.hpp"
 #include "desktop/desktop.hpp"
+#include "desktop/toolkit_window.hpp"
 #include "desktop_gtk/file_choosers.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/input_capture.hpp"
@@ -26,15 +27,16 @@ namespace vantorel::gtk {
 // The version of the WebKit library in use ("2.50.6"), or none when it cannot be read.
 std::optional<std::string> webkit_runtime_version();
 
-class Webview {
+class Webview final : public desktop::ToolkitWebview {
  public:
-  // Creates the web view and starts loading its URL. Main thread only.
+  // Creates the web view and starts loading its URL. Main thread only. A hook the options leave
+  // empty gets its default answer (desktop/default_answers.hpp).
   static Result<std::unique_ptr<Webview>> create(desktop::WebviewOptions options,
                                                  WebContexts& contexts,
                                                  InputCapture::DragReport on_drag);
   // The Webview of a WebKitWebView made by create(); null for any other.
   static const Webview* of(WebKitWebView* view);
-  ~Webview();
+  ~Webview() override;
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
 
@@ -44,11 +46,11 @@ class Webview {
 
   // Runs the script in the current page. (Scripts asked for before the first page commits wait
   // in the core's queue, not here.)
-  void evaluate_script(const std::string& script);
+  void evaluate_script(const std::string& script) override;
   // Runs the script in that document only; nothing runs once the view shows another.
-  void evaluate_in_document(desktop::DocumentId document, const std::string& script);
-  Result<void> reload();
-  // The core's answer to a download this view started; Cancel without a hook.
+  void evaluate_in_document(desktop::DocumentId document, const std::string& script) override;
+  Result<void> reload() override;
+  // The core's answer to a download this view started.
   desktop::DownloadDecision decide_download(const std::string& url) const;
   void execute_editing_command(const char* command);
   // Opens the engine's inspector, or closes it when open; developer extras are switched on for
@@ -57,11 +59,12 @@ class Webview {
   // Runs the print dialog for the page, parented to the view's window. It runs a loop of its
   // own until the user answers.
   void run_print_dialog();
-  void set_zoom(double zoom);
+  void set_zoom(double zoom) override;
   // Destroys the file choosers the view opened for its page that are still open, unanswered.
   void close_file_choosers() { file_choosers_->close(); }
-  // Lets go of every hook and scheme handler of the core: the loop has ended.
-  void detach_hooks();
+  // Lets go of every hook and scheme handler of the core, which answer with their defaults from
+  // now on: the loop has ended.
+  void detach_hooks() override;
 
  private:
   explicit Webview(desktop::WebviewOptions options);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/desktop.hpp"
+#include "desktop/toolkit_window.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/title_bar.hpp"
 #include "desktop_gtk/webview.hpp"
@@ -19,7 +20,7 @@
 
 namespace vantorel::gtk {
 
-class Window {
+class Window final : public desktop::ToolkitWindow {
  public:
   struct Events {
     // The user asked to close the window; true lets it be destroyed.
@@ -29,14 +30,14 @@ class Window {
 
   Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkApplication* app,
          GMenuModel* menu, Events events);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   desktop::WindowId id() const { return id_; }
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_.get()); }
-  Webview* webview() const { return webview_.get(); }
-  bool destroyed() const { return destroyed_; }
+  Webview* webview() const override { return webview_.get(); }
+  bool destroyed() const override { return destroyed_; }
 
   // Makes the web view the window's content, under the title bar when it floats, and shows a
   // window that is to be visible.
@@ -45,28 +46,28 @@ class Window {
   // web view, so that the web view's page is already loading when the window is mapped and
   // the first frame has the web view in it; GtkDesktop shows one that gets none on the next
   // turn of the loop.
-  void show_if_pending();
+  void show_if_pending() override;
   // The model the title bar's menu button shows; nullptr hides the button.
   void set_menu(GMenuModel* menu);
 
   // Shown (or about to be) and not minimised.
-  bool visible() const;
+  bool visible() const override;
   bool iconified() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
 
   // Starts the close request, as the close button does.
-  void request_close();
-  void destroy();
+  void request_close() override;
+  void destroy() override;
   void iconify() { gtk_window_iconify(gtk_window()); }
   void deiconify() { gtk_window_deiconify(gtk_window()); }
   void present() { gtk_window_present(gtk_window()); }
-  void toggle_maximized();
+  void toggle_maximized() override;
   void toggle_fullscreen();
   // What the window is now, read from GTK and GDK (window.cpp says where each value comes from).
-  desktop::WindowState state() const;
+  desktop::WindowState state() const override;
   // Where the web view sits in the content area, and its size; none without a web view.
-  std::optional<desktop::PixelRect> webview_bounds() const;
+  std::optional<desktop::PixelRect> webview_bounds() const override;
   // Hands the window to the window manager to move with the pointer's main button.
-  Result<void> begin_move_drag();
+  Result<void> begin_move_drag() override;
   // Brings a shown, normal window that no longer lies whole in a work area of `monitors` (they
   // changed under it) back onto one, smaller where it must be, its minimum size lowered with it.
   void keep_on_screen(const std::vector<desktop::Monitor>& monitors);

@@ -19,42 +19,30 @@ MacDesktop::MacDesktop() : webkit_version_(webkit_runtime_version()) {
   delegate_ = [[VantorelApplicationDelegate alloc] init];
   delegate_.onLaunched = [this] {
     // Ready comes with the loop's first iteration after launching has finished.
-    post_to_main([this] {
-      if (handlers().on_ready)
-        handlers().on_ready();
-    });
+    post_to_main([this] { handlers().on_ready(); });
   };
   delegate_.onReopen = [this](bool has_visible_windows) {
-    if (handlers().on_reopen)
-      handlers().on_reopen(has_visible_windows);
+    handlers().on_reopen(has_visible_windows);
   };
   delegate_.onTerminate = [this] {
-    if (handlers().on_terminate)
-      handlers().on_terminate();
+    handlers().on_terminate();
     let_go_of_the_core();
   };
   NSApp.delegate = delegate_;
 }
 
 MacDesktop::~MacDesktop() {
-  contract_.let_go();
+  // The windows and menus go while AppKit still has its delegate's application.
+  release_all();
   NSApp.delegate = nil;
-  popup_.reset();
-  windows_.clear();
-  window_menus_.clear();
-  menu_.reset();
 }
 
-bool MacDesktop::on_main_thread() const {
-  return [NSThread isMainThread];
+void MacDesktop::queue_job(std::function<void()> job) {
+  post_job(std::move(job));
 }
 
-void MacDesktop::post_to_main(std::function<void()> job) {
-  post_job(contract_.gated(std::move(job)));
-}
-
-void MacDesktop::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> job) {
-  auto shared = std::make_shared<std::function<void()>>(contract_.gated(std::move(job)));
+void MacDesktop::queue_job_after(std::chrono::milliseconds delay, std::function<void()> job) {
+  auto shared = std::make_shared<std::function<void()>>(std::move(job));
   const NSTimeInterval seconds = std::max<long long>(0, delay.count()) / 1000.0;
   // The timer is made on the main thread, so it runs in the main run loop.
   post_job([shared, seconds] {
@@ -67,28 +55,11 @@ void MacDesktop::post_to_main_after(std::chrono::milliseconds delay, std::functi
   });
 }
 
-int MacDesktop::run_loop(desktop::LoopHandlers handlers) {
-  if (!contract_.begin(std::move(handlers))) {
-    let_go_of_the_core();
-    return contract_.exit_code();
-  }
+void MacDesktop::run_toolkit_loop() {
   [NSApp run];
-  contract_.end();
-  let_go_of_the_core();
-  return contract_.exit_code();
 }
 
-void MacDesktop::let_go_of_the_core() {
-  contract_.let_go();
-  for (const auto& [wid, window] : windows_.all()) {
-    if (Webview* webview = window->webview())
-      webview->detach_hooks();
-  }
-}
-
-void MacDesktop::quit(int code) {
-  if (!contract_.quit(code))
-    return;
+void MacDesktop::stop_toolkit_loop() {
   [NSApp stop:nil];
   // -stop: takes effect after the next event; this one wakes the loop when none is pending.
   NSEvent* wake = [NSEvent otherEventWithType:NSEventTypeApplicationDefined
@@ -107,53 +78,14 @@ std::optional<desktop::MonitorInfo> MacDesktop::opening_monitor() const {
   return opening_screen();
 }
 
-Result<desktop::WindowId> MacDesktop::create_window(const desktop::WindowOptions& options) {
-  if (!on_main_thread())
-    return fail("windows can only be created on the main thread");
-  const desktop::WindowId wid = windows_.add([&](desktop::WindowId made) {
-    Window::Events events;
-    events.on_close_requested = [this, made] {
-      return !handlers().on_close_requested || handlers().on_close_requested(made);
-    };
-    events.on_destroyed = [this, made] { window_destroyed(made); };
-    events.on_became_key = [this, made] { show_menu_of(made); };
-    return std::make_unique<Window>(made, options, std::move(events));
-  });
-  // Its web view, which comes next, shows it; one that gets none is shown all the same.
-  post_to_main([this, wid] {
-    if (Window* window = find(wid))
-      window->show_if_pending();
-  });
-  return wid;
-}
-
-void MacDesktop::window_destroyed(desktop::WindowId wid) {
-  if (handlers().on_destroyed)
-    handlers().on_destroyed(wid);
-  // Released later: this runs inside the window's own closing.
-  windows_.release_later(wid, [this, wid] { window_menus_.erase(wid); });
-}
-
-void MacDesktop::request_close(desktop::WindowId wid) {
-  if (Window* window = find(wid))
-    window->request_close();
-}
-
-void MacDesktop::destroy_window(desktop::WindowId wid) {
-  if (Window* window = find(wid))
-    window->destroy();
-}
-
-bool MacDesktop::is_window_visible(desktop::WindowId wid) const {
-  const Window* window = find(wid);
-  return window != nullptr && window->visible();
-}
-
-std::optional<desktop::WindowState> MacDesktop::window_state(desktop::WindowId wid) const {
-  const Window* window = find(wid);
-  if (window == nullptr)
-    return std::nullopt;
-  return window->state();
+std::unique_ptr<desktop::ToolkitWindow> MacDesktop::make_window(
+    desktop::WindowId wid, const desktop::WindowOptions& options, desktop::WindowEvents events) {
+  Window::Events window_events;
+  window_events.on_close_requested = std::move(events.on_close_requested);
+  window_events.on_destroyed = std::move(events.on_destroyed);
+  // The menu bar shows the key window's own menu, else the application menu.
+  window_events.on_became_key = [this, wid] { install(menu_for(wid)); };
+  return std::make_unique<Window>(wid, options, std::move(window_events));
 }
 
 std::vector<desktop::Monitor> MacDesktop::monitors() const {
@@ -164,64 +96,21 @@ std::optional<desktop::PixelPoint> MacDesktop::cursor_position() const {
   return pointer_position();
 }
 
-void MacDesktop::toggle_maximized(desktop::WindowId wid) {
-  if (Window* window = find(wid))
-    window->toggle_maximized();
-}
-
-Result<void> MacDesktop::start_move_drag(desktop::WindowId wid) {
-  Window* window = find(wid);
-  if (window == nullptr)
-    return fail("the window does not exist");
-  return window->begin_move_drag();
-}
-
-Result<void> MacDesktop::create_webview(desktop::WindowId wid, desktop::WebviewOptions options) {
-  if (!on_main_thread())
-    return fail("web views can only be created on the main thread");
-  Window* window = find(wid);
-  if (window == nullptr)
-    return fail("the window of the web view does not exist");
-  if (!webkit_version_)
-    log::warn("WebKit webview runtime not found, attempting to create webview anyway.");
-  auto webview = Webview::create(std::move(options), [window->ns_window().contentView bounds],
-                                 [this, wid](const desktop::DragEvent& event) {
-                                   if (handlers().on_drag)
-                                     handlers().on_drag(wid, event);
-                                 });
+Result<void> MacDesktop::make_webview(desktop::WindowId, desktop::ToolkitWindow& window,
+                                      desktop::WebviewOptions options,
+                                      std::function<void(const desktop::DragEvent&)> on_drag) {
+  auto& own = static_cast<Window&>(window);
+  auto webview =
+      Webview::create(std::move(options), [own.ns_window().contentView bounds], std::move(on_drag));
   if (!webview)
     return webview.error();
-  window->set_webview(std::move(webview).value());
+  own.set_webview(std::move(webview).value());
   if (@available(macOS 14.0, *)) {
     [NSApp activate];
   } else {
     [NSApp activateIgnoringOtherApps:YES];
   }
   return {};
-}
-
-void MacDesktop::evaluate_script(desktop::WindowId wid, const std::string& script) {
-  if (!on_main_thread()) {
-    post_to_main([this, wid, script] { evaluate_script(wid, script); });
-    return;
-  }
-  if (auto webview = find_webview(wid))
-    (*webview)->evaluate_script(script);
-}
-
-void MacDesktop::evaluate_in_document(desktop::WindowId wid, desktop::DocumentId document,
-                                      const std::string& script) {
-  if (auto webview = find_webview(wid))
-    (*webview)->evaluate_in_document(document, script);
-}
-
-Result<void> MacDesktop::reload(desktop::WindowId wid) {
-  return VANTOREL_TRY(find_webview(wid))->reload();
-}
-
-std::optional<desktop::PixelRect> MacDesktop::webview_bounds(desktop::WindowId wid) const {
-  const Window* window = find(wid);
-  return window != nullptr ? window->webview_bounds() : std::nullopt;
 }
 
 Result<void> MacDesktop::toggle_inspector(desktop::WindowId wid) {
@@ -242,10 +131,6 @@ Result<void> MacDesktop::print(desktop::WindowId wid) {
   return {};
 }
 
-Result<void> MacDesktop::set_zoom(desktop::WindowId wid, double zoom) {
-  return VANTOREL_TRY(find_webview(wid))->set_zoom(zoom);
-}
-
 std::string MacDesktop::app_display_name() const {
   // The running application's localised name (the bundle's display name), without the white
   // space a name may carry at its ends.
@@ -254,15 +139,13 @@ std::string MacDesktop::app_display_name() const {
   return name.length > 0 ? std_string(name) : std::string("Vantorel");
 }
 
-void MacDesktop::report_menu_item(const std::string& item_id) {
-  // Posted, not called here: what the core does with it may replace this very menu.
-  post_to_main([this, item_id] {
-    if (handlers().on_menu_item)
-      handlers().on_menu_item(item_id);
-  });
+std::unique_ptr<desktop::ToolkitMenu> MacDesktop::make_menu(const Menu& menu) {
+  return std::make_unique<MenuBar>(menu, app_display_name(),
+                                   [this](const std::string& item) { report_menu_item(item); });
 }
 
-void MacDesktop::install(MenuBar* bar) {
+void MacDesktop::install(const desktop::ToolkitMenu* menu) {
+  const auto* bar = static_cast<const MenuBar*>(menu);
   NSApp.mainMenu = bar != nullptr ? bar->ns_menu() : nil;
   if (bar == nullptr)
     return;
@@ -272,50 +155,19 @@ void MacDesktop::install(MenuBar* bar) {
     NSApp.helpMenu = help;
 }
 
-void MacDesktop::show_menu_of(desktop::WindowId wid) {
-  const auto own = window_menus_.find(wid);
-  install(own != window_menus_.end() ? own->second.get() : menu_.get());
+void MacDesktop::show_app_menu() {
+  install(app_menu());
 }
 
-Result<void> MacDesktop::set_app_menu(const Menu* menu) {
-  if (!on_main_thread())
-    return fail("the application menu can only be set on the main thread");
-  std::unique_ptr<MenuBar> next;
-  if (menu != nullptr) {
-    next = std::make_unique<MenuBar>(*menu, app_display_name(),
-                                     [this](const std::string& wid) { report_menu_item(wid); });
-  }
-  install(next.get());
-  // The old menu goes only after AppKit shows the new one.
-  std::swap(menu_, next);
-  return {};
+void MacDesktop::show_window_menu(desktop::WindowId wid, desktop::ToolkitWindow& window) {
+  if (static_cast<Window&>(window).ns_window().isKeyWindow)
+    install(menu_for(wid));
 }
 
-Result<void> MacDesktop::set_window_menu(desktop::WindowId wid, const Menu* menu) {
-  if (!on_main_thread())
-    return fail("a window's menu can only be set on the main thread");
-  Window* window = find(wid);
-  if (window == nullptr)
-    return fail("failed to find window");
-  std::unique_ptr<MenuBar> previous;
-  if (const auto own = window_menus_.find(wid); own != window_menus_.end()) {
-    previous = std::move(own->second);
-    window_menus_.erase(own);
-  }
-  if (menu != nullptr) {
-    window_menus_[wid] = std::make_unique<MenuBar>(
-        *menu, app_display_name(), [this](const std::string& item) { report_menu_item(item); });
-  }
-  if (window->ns_window().isKeyWindow)
-    show_menu_of(wid);
-  return {};
-}
-
-Result<void> MacDesktop::popup_menu(desktop::WindowId wid, const Menu& menu,
-                                    std::optional<Position> at) {
-  if (!on_main_thread())
-    return fail("a menu can only pop up on the main thread");
-  NSView* view = VANTOREL_TRY(find_webview(wid))->view();
+Result<void> MacDesktop::show_popup(desktop::ToolkitWindow& window, const Menu& menu,
+                                    std::optional<Position> at,
+                                    std::unique_ptr<desktop::ToolkitMenu>& shown) {
+  NSView* view = static_cast<Window&>(window).webview()->view();
   if (view.window == nil || !view.window.isVisible)
     return fail("the window is not on show");
   NSPoint point;
@@ -324,10 +176,12 @@ Result<void> MacDesktop::popup_menu(desktop::WindowId wid, const Menu& menu,
   } else {
     point = [view convertPoint:[view.window mouseLocationOutsideOfEventStream] fromView:nil];
   }
-  popup_ = std::make_unique<MenuBar>(menu, app_display_name(),
-                                     [this](const std::string& item) { report_menu_item(item); });
+  auto bar = std::make_unique<MenuBar>(menu, app_display_name(),
+                                       [this](const std::string& item) { report_menu_item(item); });
+  NSMenu* popup = bar->ns_menu();
+  shown = std::move(bar);
   // The pop-up runs a loop of its own until an item is chosen or it is dismissed.
-  [popup_->ns_menu() popUpMenuPositioningItem:nil atLocation:point inView:view];
+  [popup popUpMenuPositioningItem:nil atLocation:point inView:view];
   return {};
 }
 

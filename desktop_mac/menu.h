@@ -10,17 +10,18 @@
 #include <string>
 
 #include "desktop/menu_model.hpp"
+#include "desktop/toolkit_window.hpp"
 
 @class VantorelMenuTarget;
 
 namespace vantorel::mac {
 
-class MenuBar {
+class MenuBar : public desktop::ToolkitMenu {
  public:
   using Handler = std::function<void(const std::string& item_id)>;
 
   MenuBar(const Menu& menu, const std::string& app_display_name, Handler on_item);
-  ~MenuBar();
+  ~MenuBar() override;
   MenuBar(const MenuBar&) = delete;
   MenuBar& operator=(const MenuBar&) = delete;
 

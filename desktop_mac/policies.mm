@@ -117,7 +117,7 @@ NSURL* free_download_destination(NSString* suggested) {
 }
 
 - (desktop::DownloadDecision)downloadDecisionFor:(NSURL*)url {
-  if (_owner == nullptr || !_owner->hooks().on_download)
+  if (_owner == nullptr)
     return desktop::DownloadDecision::Cancel;
   return _owner->hooks().on_download(mac::std_string(url.absoluteString));
 }
@@ -137,7 +137,7 @@ NSURL* free_download_destination(NSString* suggested) {
       return;
     }
     // A URL that cannot be read is allowed, as is every navigation once the core has let go.
-    if (url == nil || _owner == nullptr || !_owner->hooks().on_navigation)
+    if (url == nil || _owner == nullptr)
       return;
     if (_owner->hooks().on_navigation(mac::std_string(url.absoluteString)) ==
         desktop::NavigationDecision::Refuse) {
@@ -178,14 +178,14 @@ NSURL* free_download_destination(NSString* suggested) {
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
   guarded("reporting a page load", [&] {
     if (_owner != nullptr)
-      _owner->page_committed();
+      _owner->page_committed(navigation);
   });
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
   guarded("reporting a page load", [&] {
     if (_owner != nullptr)
-      _owner->page_finished();
+      _owner->page_finished(navigation);
   });
 }
 
@@ -218,7 +218,7 @@ NSURL* free_download_destination(NSString* suggested) {
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
   guarded("recovering from the web content process's end", [&] {
-    if (_owner != nullptr && _owner->hooks().on_web_process_terminated)
+    if (_owner != nullptr)
       _owner->hooks().on_web_process_terminated();
   });
 }
@@ -246,7 +246,7 @@ NSURL* free_download_destination(NSString* suggested) {
                forNavigationAction:(WKNavigationAction*)navigationAction
                     windowFeatures:(WKWindowFeatures*)windowFeatures {
   guarded("reporting a new-window request", [&] {
-    if (_owner != nullptr && _owner->hooks().on_new_window) {
+    if (_owner != nullptr) {
       _owner->hooks().on_new_window(mac::std_string(navigationAction.request.URL.absoluteString));
     }
   });
@@ -269,7 +269,7 @@ NSURL* free_download_destination(NSString* suggested) {
                                (void (^)(WKPermissionDecision decision))decisionHandler {
   WKPermissionDecision decision = WKPermissionDecisionDeny;
   guarded("deciding a device request", [&] {
-    if (_owner == nullptr || !_owner->hooks().on_permission_request)
+    if (_owner == nullptr)
       return;
     // The document on show answers for the request, never a navigation's target.
     const desktop::PermissionRequest request{mac::permission_kind(type), _owner->committed_url()};
@@ -284,7 +284,7 @@ NSURL* free_download_destination(NSString* suggested) {
                                     message:(NSString*)message {
   desktop::ScriptDialogAnswer answer;
   guarded("answering a script dialog", [&] {
-    if (_owner != nullptr && _owner->hooks().on_script_dialog) {
+    if (_owner != nullptr) {
       answer =
           _owner->hooks().on_script_dialog(desktop::ScriptDialog{kind, mac::std_string(message)});
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/body_allowance.hpp"
 #include "desktop/scheme_responder.hpp"
 #include "desktop_mac/main_thread.h"
 #include "desktop_mac/strings.h"
@@ -73,14 +74,10 @@ desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
   NSData* body = request.HTTPBody;
   if (body == nil || body.length == 0)
     return out;
-  const std::size_t allowance = endpoint.body_allowance ? endpoint.body_allowance(label, out) : 0;
-  if (allowance == 0) {
-    out.body_state = desktop::BodyState::NotRead;
-  } else if (body.length > allowance) {
-    out.body_state = desktop::BodyState::TooLarge;
-  } else {
+  out.body_state =
+      desktop::body_state_for(desktop::body_allowance_of(endpoint, label, out), body.length);
+  if (out.body_state == desktop::BodyState::Complete)
     out.body.assign(static_cast<const char*>(body.bytes), body.length);
-  }
   return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/result.hpp"
 #include "desktop/desktop.hpp"
+#include "desktop/toolkit_window.hpp"
 #include "desktop_mac/input_capture.h"
 #include "desktop_mac/policies.h"
 
@@ -24,13 +25,14 @@ namespace vantorel::mac {
 // cannot be read.
 std::optional<std::string> webkit_runtime_version();
 
-class Webview {
+class Webview final : public desktop::ToolkitWebview {
  public:
-  // Creates the web view, sized to the frame, and starts loading its URL. Main thread only.
+  // Creates the web view, sized to the frame, and starts loading its URL. Main thread only. A
+  // hook the options leave empty gets its default answer (desktop/default_answers.hpp).
   static Result<std::unique_ptr<Webview>> create(
       desktop::WebviewOptions options, NSRect frame,
       std::function<void(const desktop::DragEvent&)> on_drag);
-  ~Webview();
+  ~Webview() override;
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
 
@@ -39,21 +41,24 @@ class Webview {
   // The URL of the document on show: the last one committed.
   const std::string& committed_url() const { return committed_url_; }
 
-  void evaluate_script(const std::string& script);
+  void evaluate_script(const std::string& script) override;
   // Runs the script in that document only; nothing runs once the view shows another.
-  void evaluate_in_document(desktop::DocumentId document, const std::string& script);
-  Result<void> reload();
-  Result<void> set_zoom(double zoom);
+  void evaluate_in_document(desktop::DocumentId document, const std::string& script) override;
+  Result<void> reload() override;
+  void set_zoom(double zoom) override;
   Result<void> print();
-  // Lets go of every hook and scheme handler of the core: the loop has ended.
-  void detach_hooks();
+  // Lets go of every hook and scheme handler of the core, which answer with their defaults from
+  // now on: the loop has ended.
+  void detach_hooks() override;
 
-  // From the policies' navigation delegate.
-  void page_committed();
-  void page_finished();
-  // WebKit's own handling stays on this desktop: WKWebView offers no public way to show a page
-  // in place of a failed one that keeps the failed URL for reloads, so the core's failure page
-  // is not shown here.
+  // From the policies' navigation delegate: a navigation committed or finished. The stand-in
+  // for a failed page is not the page's, so its loading is not reported.
+  void page_committed(WKNavigation* navigation);
+  void page_finished(WKNavigation* navigation);
+  // A top-level load failed: the core's page for it, if it gives one, stands in for the failed
+  // page. WKWebView has no public way to show HTML under a URL it did not load, so the stand-in
+  // is local content of no origin (about:blank), and a reload while it is on show loads the
+  // failed URL again (docs/mac.md).
   void load_failed(const desktop::LoadFailure& failure);
   // From the post's message handler, on the main thread: what the post script posted.
   void on_post(NSDictionary* body, WKFrameInfo* frame);
@@ -67,6 +72,9 @@ class Webview {
   VantorelPost* post_ = nil;
   NSArray* scheme_handlers_ = nil;
   std::string committed_url_;
+  // The stand-in for a failed page while it loads, and the failed URL while it is on show.
+  WKNavigation* stand_in_ = nil;
+  std::string failed_url_;
   // The document on show as the post named it: its token and the number the core knows.
   std::string document_token_;
   desktop::DocumentId document_;

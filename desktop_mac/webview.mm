@@ -5,6 +5,7 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "desktop/default_answers.hpp"
 #include "desktop_mac/post_script.h"
 #include "desktop_mac/scheme_router.h"
 #include "desktop_mac/strings.h"
@@ -91,6 +92,8 @@ Result<std::unique_ptr<Webview>> Webview::create(
     return fail("web views can only be created on the main thread");
   std::unique_ptr<Webview> self(new Webview(std::move(options)));
   desktop::WebviewOptions& o = self->options_;
+  // Filled once here, so no report or question of the view asks whether the core listens.
+  o.hooks = desktop::with_default_answers(std::move(o.hooks));
 
   WKWebViewConfiguration* configuration = make_configuration(o);
   // One handler per scheme; each knows this web view's label, so a request reaches the handler
@@ -109,11 +112,9 @@ Result<std::unique_ptr<Webview>> Webview::create(
   // public API runs no code of the application there, so their handlers' own checks are all.
 
   Webview* raw = self.get();
-  if (o.hooks.on_posted_message || o.hooks.on_document) {
-    self->post_ = [[VantorelPost alloc] init];
-    self->post_.owner = raw;
-    [configuration.userContentController addScriptMessageHandler:self->post_ name:@(post::kName)];
-  }
+  self->post_ = [[VantorelPost alloc] init];
+  self->post_.owner = raw;
+  [configuration.userContentController addScriptMessageHandler:self->post_ name:@(post::kName)];
 
   VantorelWebView* view = [[VantorelWebView alloc] initWithFrame:frame configuration:configuration];
   if (view == nil)
@@ -135,8 +136,7 @@ Result<std::unique_ptr<Webview>> Webview::create(
   if (o.drag_handling)
     view.dragReport = std::move(on_drag);
   view.sideButtonReport = [raw](const desktop::SideButtonEvent& event) {
-    if (raw->options_.hooks.on_side_button)
-      raw->options_.hooks.on_side_button(event);
+    raw->options_.hooks.on_side_button(event);
   };
 
   if (o.url != "about:blank") {
@@ -163,7 +163,7 @@ void Webview::detach_hooks() {
   [policies_ detach];
   view_.dragReport = nullptr;
   view_.sideButtonReport = nullptr;
-  options_.hooks = {};
+  options_.hooks = desktop::with_default_answers({});
 }
 
 void Webview::evaluate_script(const std::string& script) {
@@ -180,6 +180,13 @@ void Webview::evaluate_in_document(desktop::DocumentId document, const std::stri
 }
 
 Result<void> Webview::reload() {
+  // The stand-in for a failed page is about:blank: a reload is of the page that failed.
+  if (!failed_url_.empty()) {
+    if (NSURL* failed = [NSURL URLWithString:ns_string(failed_url_)]) {
+      [view_ loadRequest:[NSURLRequest requestWithURL:failed]];
+      return {};
+    }
+  }
   // A view whose content process ended before its first page committed has nothing to
   // reload: the page it was loading loads again.
   if ([view_ reload] == nil && view_.URL != nil)
@@ -187,9 +194,8 @@ Result<void> Webview::reload() {
   return {};
 }
 
-Result<void> Webview::set_zoom(double zoom) {
+void Webview::set_zoom(double zoom) {
   view_.pageZoom = zoom;
-  return {};
 }
 
 Result<void> Webview::print() {
@@ -205,21 +211,32 @@ Result<void> Webview::print() {
   return {};
 }
 
-void Webview::page_committed() {
+void Webview::page_committed(WKNavigation* navigation) {
   committed_url_ = std_string(view_.URL.absoluteString);
-  if (!committed_url_.empty() && options_.hooks.on_page_load)
+  if (navigation != nil && navigation == stand_in_)
+    return;
+  failed_url_.clear();
+  if (!committed_url_.empty())
     options_.hooks.on_page_load(desktop::PageLoadEvent::Started, committed_url_);
 }
 
-void Webview::page_finished() {
+void Webview::page_finished(WKNavigation* navigation) {
+  if (navigation != nil && navigation == stand_in_) {
+    stand_in_ = nil;
+    return;
+  }
   const std::string url = std_string(view_.URL.absoluteString);
-  if (!url.empty() && options_.hooks.on_page_load)
+  if (!url.empty())
     options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, url);
 }
 
 void Webview::load_failed(const desktop::LoadFailure& failure) {
-  if (options_.hooks.on_load_failed)
-    (void)options_.hooks.on_load_failed(failure);
+  const std::optional<desktop::FailurePage> page = options_.hooks.on_load_failed(failure);
+  if (!page || failure.url.empty())
+    return;
+  // No base URL: the stand-in is of no origin the bridge grants anything to.
+  stand_in_ = [view_ loadHTMLString:ns_string(page->html) baseURL:nil];
+  failed_url_ = failure.url;
 }
 
 void Webview::on_post(NSDictionary* body, WKFrameInfo* frame) {
@@ -232,14 +249,13 @@ void Webview::on_post(NSDictionary* body, WKFrameInfo* frame) {
   if ([kind isEqualToString:@(post::kBegins)]) {
     document_token_ = std_string((NSString*)token);
     document_ = desktop::DocumentId{next_document_++};
-    if (options_.hooks.on_document)
-      options_.hooks.on_document(url, document_);
+    options_.hooks.on_document(url, document_);
     return;
   }
   id text = body[@(post::kTextKey)];
   // Only texts reach the shell, and only from the document on show.
   if (![kind isEqualToString:@(post::kPosted)] || ![text isKindOfClass:[NSString class]] ||
-      std_string((NSString*)token) != document_token_ || !options_.hooks.on_posted_message) {
+      std_string((NSString*)token) != document_token_) {
     return;
   }
   // The text's length in UTF-8 is counted on WebKit's own string, which copies nothing, so a

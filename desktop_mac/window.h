@@ -11,13 +11,14 @@
 #include <optional>
 
 #include "desktop/desktop.hpp"
+#include "desktop/toolkit_window.hpp"
 #include "desktop_mac/webview.h"
 
 @class VantorelWindowDelegate;
 
 namespace vantorel::mac {
 
-class Window {
+class Window final : public desktop::ToolkitWindow {
  public:
   struct Events {
     // The user asked to close the window; true lets it close.
@@ -27,28 +28,28 @@ class Window {
   };
 
   Window(desktop::WindowId window_id, const desktop::WindowOptions& options, Events events);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   desktop::WindowId window_id() const { return id_; }
   NSWindow* ns_window() const { return window_; }
-  Webview* webview() const { return webview_.get(); }
-  bool destroyed() const { return destroyed_; }
+  Webview* webview() const override { return webview_.get(); }
+  bool destroyed() const override { return destroyed_; }
 
   // Makes the web view the window's content and its first responder, so keys go to the page,
   // then shows a window that is to be visible.
   void set_webview(std::unique_ptr<Webview> webview);
-  void show_if_pending();
+  void show_if_pending() override;
 
   // On screen and not minimised.
-  bool visible() const;
-  void request_close();
-  void destroy();
-  void toggle_maximized();
-  desktop::WindowState state() const;
-  std::optional<desktop::PixelRect> webview_bounds() const;
-  Result<void> begin_move_drag();
+  bool visible() const override;
+  void request_close() override;
+  void destroy() override;
+  void toggle_maximized() override;
+  desktop::WindowState state() const override;
+  std::optional<desktop::PixelRect> webview_bounds() const override;
+  Result<void> begin_move_drag() override;
 
   // From the window delegate.
   bool close_requested();

@@ -87,19 +87,16 @@ TEST(WindowTable, ADestroyedWindowIsReleasedOnlyWhenItsJobRuns) {
   const WindowId second = t.add();
   FakeWindow* window = t.windows.find(first);
   window->gone = true;
-  bool also_ran = false;
-  t.windows.release_later(first, [&] { also_ran = true; });
+  t.windows.release_later(first);
 
   // Still held, as the window's own destruction may still be on the stack; no longer found.
   EXPECT_EQ(t.alive, 2);
   EXPECT_EQ(t.windows.all().size(), 2u);
   EXPECT_EQ(t.windows.all().at(first).get(), window);
   EXPECT_EQ(t.windows.find(first), nullptr);
-  EXPECT_FALSE(also_ran);
 
   t.run_posted();
   EXPECT_EQ(t.alive, 1);
-  EXPECT_TRUE(also_ran);
   EXPECT_FALSE(t.windows.all().contains(first));
   EXPECT_NE(t.windows.find(second), nullptr);
 

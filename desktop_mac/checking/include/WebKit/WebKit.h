@@ -264,6 +264,7 @@ typedef NS_ENUM(NSInteger, WKPermissionDecision) {
                 configuration:(WKWebViewConfiguration*)configuration NS_DESIGNATED_INITIALIZER;
 - (nullable instancetype)initWithCoder:(NSCoder*)coder NS_DESIGNATED_INITIALIZER;
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
+- (nullable WKNavigation*)loadHTMLString:(NSString*)string baseURL:(nullable NSURL*)baseURL;
 @property(nullable, nonatomic, readonly, copy) NSString* title;
 @property(nullable, nonatomic, readonly, copy) NSURL* URL;
 @property(nonatomic, readonly, getter=isLoading) BOOL loading;
