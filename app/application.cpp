@@ -59,17 +59,11 @@ Result<void> Application::register_group(CommandGroup group) {
   return registry_.register_group(std::move(group), *this, context_.settings);
 }
 
-void Application::run_on_main(std::function<void()> job) {
-  if (desktop_.on_main_thread()) {
-    job();
-  } else {
-    desktop_.post_to_main(std::move(job));
-  }
-}
-
-void Application::listen_menu(MenuListener listener) {
-  std::lock_guard lock(menu_listeners_mutex_);
-  menu_listeners_.push_back(std::move(listener));
+bool Application::listen_window_menu(const std::string& label, MenuListener listener) {
+  if (!windows_.id_of(label))
+    return false;
+  menus_.listen_window(label, std::move(listener));
+  return true;
 }
 
 std::shared_ptr<ResourceTable> Application::webview_resources(const std::string& label) {
@@ -176,6 +170,8 @@ bool Application::on_close_requested(desktop::WindowId id) {
 void Application::on_destroyed(desktop::WindowId id) {
   // The window leaves the registries before anyone hears of its end.
   const auto removed = windows_.remove_by_id(id);
+  if (removed)
+    menus_.forget_window(removed->label);
   // After the exit event (termination, or a failed start) the groups hear of nothing more.
   const bool live = phase_ == Phase::Running || phase_ == Phase::ExitChosen;
   if (removed && live) {
@@ -239,16 +235,7 @@ void Application::on_menu_item(const std::string& item_id) {
     }
   }
   const MenuEvent event{item_id};
-  std::vector<MenuListener> app_listeners;
-  {
-    std::lock_guard lock(menu_listeners_mutex_);
-    app_listeners = menu_listeners_;
-  }
-  // Each listener gets its own copy of the event.
-  for (const auto& listener : app_listeners)
-    listener(MenuEvent(event));
-  for (const auto& listener : windows_.menu_listeners())
-    listener(MenuEvent(event));
+  menus_.notify(event);
   deliver(event);
 }
 

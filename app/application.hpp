@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,8 +24,8 @@
 #include "shell/context.hpp"
 #include "shell/event_listeners.hpp"
 #include "shell/lifecycle.hpp"
-#include "shell/menu_stash.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/shell_menus.hpp"
 #include "shell/window_registry.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -73,10 +72,9 @@ class Application final : public CommandContext {
   bool listen_window(const std::string& label, WindowListener listener) {
     return windows_.add_listener(label, std::move(listener));
   }
-  void listen_menu(MenuListener listener);
-  bool listen_window_menu(const std::string& label, MenuListener listener) {
-    return windows_.add_menu_listener(label, std::move(listener));
-  }
+  void listen_menu(MenuListener listener) { menus_.listen(std::move(listener)); }
+  // False when there is no such window.
+  bool listen_window_menu(const std::string& label, MenuListener listener);
   std::shared_ptr<ResourceTable> window_resources(const std::string& label);
 
   // Runs the script in the web view's page; before the first page commit it waits in the
@@ -100,9 +98,8 @@ class Application final : public CommandContext {
   const PackageIdentity& identity() const override { return context_.identity; }
   const Permissions& permissions() const override { return endpoint_.judge().permissions(); }
   desktop::Desktop& desktop() override { return desktop_; }
-  void run_on_main(std::function<void()> job) override;
   // Its threads start with the first job, never during start-up.
-  void spawn(std::function<void()> job) override { pool_.spawn(std::move(job)); }
+  void spawn_job(WorkerJob job) override { pool_.spawn(std::move(job)); }
   std::vector<std::string> window_labels() const override { return windows_.labels(); }
   std::vector<std::pair<std::string, std::string>> webview_labels() const override {
     return windows_.webview_labels();
@@ -121,8 +118,7 @@ class Application final : public CommandContext {
   ChannelDataQueue& channel_data() override { return channel_data_; }
   ResourceTable& resources() override { return resources_; }
   std::shared_ptr<ResourceTable> webview_resources(const std::string& label) override;
-  MenuStash& menus() override { return menus_; }
-  AppMenuSlot& app_menu() override { return app_menu_; }
+  ShellMenus& menus() override { return menus_; }
 
  private:
   enum class Phase { Building, Running, ExitChosen, Exited, Failed };
@@ -167,17 +163,15 @@ class Application final : public CommandContext {
   // The one budget of every line a page can make the shell write, whichever way it comes in.
   std::shared_ptr<LineBudget> page_lines_ = std::make_shared<LineBudget>(kPageLinesPerSecond);
   CommandEndpoint endpoint_;
-  std::mutex menu_listeners_mutex_;
-  std::vector<MenuListener> menu_listeners_;
   SetupHook setup_hook_;
   bool web_automation_ = false;
   bool inspector_ = false;
   desktop::GlCompositingOverride gl_compositing_ = desktop::GlCompositingOverride::Auto;
-  MenuStash menus_;
-  AppMenuSlot app_menu_;
+  ShellMenus menus_{desktop_};
   Phase phase_ = Phase::Building;
-  // Jobs own what they read, so the pool goes without waiting for them.
-  WorkerPool pool_;
+  // Jobs own what they read, so the pool goes without waiting for them. It is the last member,
+  // so it goes first: no worker posts a result once the application is going.
+  WorkerPool pool_{[&desktop = desktop_](MainJob job) { desktop.post_to_main(std::move(job)); }};
 };
 
 }  // namespace vantorel

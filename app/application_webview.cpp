@@ -86,7 +86,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       kAppScheme,
       make_app_scheme_handler(context_.assets, window_origin(options.url),
-                              [this](std::function<void()> job) { pool_.spawn(std::move(job)); }),
+                              [this](WorkerJob job) { pool_.spawn(std::move(job)); }),
       nullptr, page_lines_});
   options.scheme_handlers.push_back(endpoint_.ipc_scheme());
   // Only the shell's own pages can be admitted on the ipc scheme, so the desktop may stop every
@@ -135,10 +135,8 @@ std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings&
 
 void Application::evaluate_in_document(const std::string& webview_label,
                                        desktop::DocumentId document, std::string script) {
-  run_on_main([this, webview_label, document, script = std::move(script)] {
-    if (const auto window = windows_.id_of(webview_label))
-      desktop_.evaluate_in_document(*window, document, script);
-  });
+  if (const auto window = windows_.id_of(webview_label))
+    desktop_.evaluate_in_document(*window, document, script);
 }
 
 desktop::NavigationDecision Application::decide_navigation(const std::string& label,
@@ -182,9 +180,7 @@ Result<void> Application::evaluate_script(const std::string& webview_label, std:
     return fail("failed to find webview `" + webview_label + "`");
   if (webview->queue_script(script))
     return {};
-  run_on_main([this, window = webview->window(), script = std::move(script)] {
-    desktop_.evaluate_script(window, script);
-  });
+  desktop_.evaluate_script(webview->window(), script);
   return {};
 }
 
@@ -263,15 +259,13 @@ void Application::emit_event(const std::string& event, const nlohmann::json& pay
                              const std::optional<EventTarget>& to) {
   const std::string payload_json =
       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  run_on_main([this, event, payload_json, to] {
-    for (const auto& delivery : events_.deliveries(event, to)) {
-      if (const auto window = windows_.id_of(delivery.webview_label)) {
-        desktop_.evaluate_in_document(
-            *window, delivery.document,
-            event_delivery_script(event, payload_json, delivery.listener_ids));
-      }
+  for (const auto& delivery : events_.deliveries(event, to)) {
+    if (const auto window = windows_.id_of(delivery.webview_label)) {
+      desktop_.evaluate_in_document(
+          *window, delivery.document,
+          event_delivery_script(event, payload_json, delivery.listener_ids));
     }
-  });
+  }
 }
 
 void Application::send_to_channel(const std::string& webview_label, desktop::DocumentId document,

@@ -12,15 +12,13 @@ namespace vantorel {
 namespace {
 
 // Start-up after the application exists: the menu, the command groups and the initialisation
-// pass. Runs on the main thread before the loop, so desktop calls are made directly.
+// pass. Runs on the main thread before the loop, as everything of the core does.
 Result<void> start(Application& app, std::vector<CommandGroup> builtin_groups) {
   const AppContext& context = app.context();
 
   // The program supplies no menu of its own, so the default menu becomes the application menu.
   Menu menu = VANTOREL_TRY(build_default_menu(context.identity, context.settings));
-  app.menus().stash(menu);
-  VANTOREL_TRY(app.desktop().set_app_menu(&menu));
-  app.app_menu().put(std::move(menu));
+  VANTOREL_TRY(app.menus().install_app_menu(std::move(menu)));
   log::debug("start: the application menu is set");
 
   // The built-in command groups, in their fixed order; each registration runs its set-up at

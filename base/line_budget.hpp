@@ -62,6 +62,8 @@ class LineBudget {
   }
 
  private:
+  // The main thread and the worker pool's threads meet here: a scheme request's responder that
+  // goes unanswered reports it on the thread that let it go, a worker among them.
   std::mutex mutex_;
   const std::size_t per_second_;
   Clock clock_;

@@ -9,6 +9,8 @@
 namespace vantorel::log {
 namespace {
 
+// The main thread and the worker pool's threads (a job that fails, a scheme answer dropped on a
+// worker) both write records, and a test installs its sink from its own thread.
 std::mutex sink_mutex;
 Sink installed_sink;
 // One record at a time through GLib's writer: it formats the time with the C library's time-zone

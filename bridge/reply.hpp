@@ -25,8 +25,8 @@ inline CommandOutcome command_failure(nlohmann::json value) {
   return {false, std::move(value)};
 }
 
-// Answers one command request, once. Commands that work in the background call it from their
-// own thread.
+// Answers one command request, once, on the main thread: a command that works on the worker pool
+// answers when its result has come back (CommandContext::spawn).
 using Reply = std::function<void(CommandOutcome)>;
 
 // The ipc scheme's response to an answered request: status 200, the response-status header

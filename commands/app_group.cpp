@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,31 +26,25 @@ struct AppListener {
   std::uint64_t next_index = 0;  // of the next message on the channel
 };
 
-// The listeners of one run. Commands and lifecycle events both come on the main thread; the
-// lock keeps the list safe all the same.
+// The listeners of one run. Commands and lifecycle events both come on the main thread, the only
+// one that touches the list.
 class AppListeners {
  public:
-  void add(AppListener listener) {
-    std::lock_guard lock(mutex_);
-    listeners_.push_back(std::move(listener));
-  }
+  void add(AppListener listener) { listeners_.push_back(std::move(listener)); }
   bool remove(const std::string& event, std::uint32_t channel, const std::string& webview_label) {
-    std::lock_guard lock(mutex_);
     const auto gone = std::erase_if(listeners_, [&](const AppListener& l) {
       return l.event == event && l.channel == channel && l.webview_label == webview_label;
     });
     return gone > 0;
   }
   void deliver(CommandContext& shell, const std::string& event, const json& payload) {
+    // Each listener reached is copied with the index of this message before its count moves on.
     std::vector<AppListener> reached;
-    {
-      std::lock_guard lock(mutex_);
-      for (auto& listener : listeners_) {
-        if (listener.event != event)
-          continue;
-        reached.push_back(listener);
-        ++listener.next_index;
-      }
+    for (auto& listener : listeners_) {
+      if (listener.event != event)
+        continue;
+      reached.push_back(listener);
+      ++listener.next_index;
     }
     for (const auto& l : reached) {
       shell.send_to_channel(l.webview_label, l.document, l.channel, l.next_index,
@@ -60,7 +53,6 @@ class AppListeners {
   }
 
  private:
-  std::mutex mutex_;
   std::vector<AppListener> listeners_;
 };
 

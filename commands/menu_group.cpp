@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/log.hpp"
 #include "commands/arguments.hpp"
 #include "commands/image_group.hpp"
 #include "commands/menu_nodes.hpp"
@@ -175,12 +174,7 @@ Result<Node> make_node(CommandContext& shell, Call call, MenuState& state, MenuN
 // Shows the menus pages made again wherever they stand, after a change to one of their nodes.
 void show_changes(CommandContext& shell, MenuState& state) {
   if (const auto menu = state.app_menu.lock()) {
-    Menu shown = snapshot(*menu);
-    shell.menus().stash(shown);
-    (void)shell.app_menu().take();
-    shell.app_menu().put(shown);
-    if (auto installed = shell.desktop().set_app_menu(&shown); !installed)
-      log::warn("the changed application menu cannot be shown: " + installed.error().message);
+    shell.menus().show_changed_app_menu(snapshot(*menu));
   }
   for (auto it = state.window_menus.begin(); it != state.window_menus.end();) {
     const auto menu = it->second.lock();
@@ -189,9 +183,7 @@ void show_changes(CommandContext& shell, MenuState& state) {
       it = state.window_menus.erase(it);
       continue;
     }
-    const Menu shown = snapshot(*menu);
-    shell.menus().stash(shown);
-    (void)shell.desktop().set_window_menu(*window, &shown);
+    (void)shell.menus().show_window_menu(*window, snapshot(*menu));
     ++it;
   }
 }
@@ -262,17 +254,8 @@ json previous_menu(const MenuState& state, const std::optional<Menu>& previous) 
   return json{{"rid", nullptr}, {"id", previous->id}, {"kind", "Menu"}};
 }
 
-Result<json> set_as_app_menu(CommandContext& shell, MenuState& state, const Node& menu) {
-  Menu shown = snapshot(*menu);
-  const RunOnMain run_on_main = [&shell](std::function<void()> job) -> Result<void> {
-    shell.run_on_main(std::move(job));
-    return {};
-  };
-  auto& desktop = shell.desktop();
-  const auto previous = VANTOREL_TRY(replace_app_menu(
-      shell.menus(), shell.app_menu(), std::move(shown), run_on_main,
-      [&desktop](const Menu& m) { return desktop.set_app_menu(&m); },
-      [&desktop] { (void)desktop.set_app_menu(nullptr); }));
+json set_as_app_menu(CommandContext& shell, MenuState& state, const Node& menu) {
+  const auto previous = shell.menus().replace_app_menu(snapshot(*menu));
   json answer = previous_menu(state, previous);
   state.app_menu = menu;
   return answer;
@@ -387,10 +370,7 @@ CommandGroup menu_command_group() {
          const auto menu = VANTOREL_TRY(menu_argument(shell, call, args));
          const auto target = VANTOREL_TRY(target_window(shell, call, args));
          const auto at = VANTOREL_TRY(position_argument(args));
-         const Menu shown = snapshot(*menu);
-         // Stashed, so that an About item in it is found when chosen.
-         shell.menus().stash(shown);
-         VANTOREL_TRY(shell.desktop().popup_menu(target.id, shown, at));
+         VANTOREL_TRY(shell.menus().popup_menu(target.id, snapshot(*menu), at));
          return json(nullptr);
        }},
       {"set_as_app_menu",
@@ -406,9 +386,7 @@ CommandGroup menu_command_group() {
          if (menu->kind() != MenuNodeKind::Menu)
            return args.invalid("rid", "only a Menu can be a window's menu, not a Submenu");
          const auto target = VANTOREL_TRY(target_window(shell, call, args));
-         const Menu shown = snapshot(*menu);
-         shell.menus().stash(shown);
-         VANTOREL_TRY(shell.desktop().set_window_menu(target.id, &shown));
+         VANTOREL_TRY(shell.menus().show_window_menu(target.id, snapshot(*menu)));
          const auto before = state->window_menus[target.label].lock();
          state->window_menus[target.label] = menu;
          return before ? describe(*before) : json(nullptr);

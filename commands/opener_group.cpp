@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,12 +22,12 @@ using json = nlohmann::json;
 
 constexpr const char* kInAppBrowser = "inAppBrowser";
 
-// What the group keeps for the life of the application.
+// What the group keeps for the life of the application. Like the group, it is touched on the
+// main thread only: the worker jobs get copies of what they read.
 struct OpenerState {
   opener::Settings settings;  // written by the set-up, before any command runs
   std::string identifier;     // of the application, for the base-directory variables
 
-  std::mutex mutex;  // guards what follows, which the worker jobs fill in
   std::optional<opener::BaseDirectories> bases;
   std::map<std::string, opener::ScopeEntry> entries;  // by the scope value's JSON text
 };
@@ -36,7 +35,6 @@ struct OpenerState {
 // The scope entries of the values, each built the first time it is needed and kept.
 Result<std::vector<opener::ScopeEntry>> scope_entries(OpenerState& state,
                                                       const std::vector<json>& values) {
-  std::lock_guard lock(state.mutex);
   if (!state.bases)
     state.bases = opener::base_directories(state.identifier, current_user_environment());
   std::vector<opener::ScopeEntry> entries;
@@ -94,38 +92,38 @@ Result<void> launch(desktop::Desktop& desktop, const std::string& target,
   return desktop.open_with_default(target);
 }
 
-// One admitted request, with copies of all it reads: it runs on a worker thread.
-struct Job {
-  std::shared_ptr<OpenerState> state;
+// What one admitted request launches, with copies of all it reads: it runs on a worker thread,
+// since a launcher may be waited for. The checks that read the group's state were made before,
+// on the main thread.
+struct Launch {
+  enum class Kind { Url, Path, Reveal };
+  Kind kind = Kind::Url;
   desktop::Desktop* desktop = nullptr;
-  std::string command;
-  json args;
-  Scope scope;
+  std::string target;               // the URL or path to open
+  std::optional<std::string> with;  // the application to open it with
+  std::vector<std::string> paths;   // to reveal
+  std::vector<opener::ScopeEntry> allow, deny;
+  opener::Settings settings;
 
-  Result<void> open_url() const {
-    const auto url = VANTOREL_TRY(required_member<std::string>(args, "url", command));
-    const auto with = VANTOREL_TRY(optional_with(args, command));
-    const auto allow = VANTOREL_TRY(scope_entries(*state, scope.allow));
-    const auto deny = VANTOREL_TRY(scope_entries(*state, scope.deny));
-    if (!opener::url_allowed(allow, deny, url, with))
-      return fail(opener::forbidden_url(url, with));
-    // The in-app browser is this desktop's default browser.
-    return launch(*desktop, url, with == kInAppBrowser ? std::nullopt : with);
+  Result<void> run() const {
+    switch (kind) {
+      case Kind::Url:
+        if (!opener::url_allowed(allow, deny, target, with))
+          return fail(opener::forbidden_url(target, with));
+        // The in-app browser is this desktop's default browser.
+        return launch(*desktop, target, with == kInAppBrowser ? std::nullopt : with);
+      case Kind::Path:
+        // The path is resolved against the file system, so it is checked here too.
+        if (!opener::path_allowed(allow, deny, target, with, settings))
+          return fail(opener::forbidden_path(target, with));
+        return launch(*desktop, target, with);
+      case Kind::Reveal:
+        return reveal(*desktop, paths);
+    }
+    return fail("unknown opener command");
   }
 
-  Result<void> open_path() const {
-    const auto path = VANTOREL_TRY(required_member<std::string>(args, "path", command));
-    const auto with = VANTOREL_TRY(optional_with(args, command));
-    const auto allow = VANTOREL_TRY(scope_entries(*state, scope.allow));
-    const auto deny = VANTOREL_TRY(scope_entries(*state, scope.deny));
-    if (!opener::path_allowed(allow, deny, path, with, state->settings))
-      return fail(opener::forbidden_path(path, with));
-    return launch(*desktop, path, with);
-  }
-
-  Result<void> reveal_item_in_dir() const {
-    const auto paths =
-        VANTOREL_TRY(required_member<std::vector<std::string>>(args, "paths", command));
+  static Result<void> reveal(desktop::Desktop& desktop, const std::vector<std::string>& paths) {
     std::vector<std::string> urls;
     for (const auto& path : paths) {
       std::error_code error;
@@ -134,17 +132,30 @@ struct Job {
         return fail(error.message());
       urls.push_back(file_url(canonical.string()));
     }
-    return desktop->reveal(urls);
-  }
-
-  Result<void> run() const {
-    if (command == "open_url")
-      return open_url();
-    if (command == "open_path")
-      return open_path();
-    return reveal_item_in_dir();
+    return desktop.reveal(urls);
   }
 };
+
+// Reads the request's arguments and, for the open commands, the scope's entries, on the main
+// thread; fails with the text the page gets.
+Result<Launch> prepare(OpenerState& state, desktop::Desktop& desktop, const std::string& command,
+                       const json& args, const Scope& scope) {
+  Launch launch;
+  launch.desktop = &desktop;
+  launch.settings = state.settings;
+  if (command == "reveal_item_in_dir") {
+    launch.kind = Launch::Kind::Reveal;
+    launch.paths = VANTOREL_TRY(required_member<std::vector<std::string>>(args, "paths", command));
+    return launch;
+  }
+  const bool url = command == "open_url";
+  launch.kind = url ? Launch::Kind::Url : Launch::Kind::Path;
+  launch.target = VANTOREL_TRY(required_member<std::string>(args, url ? "url" : "path", command));
+  launch.with = VANTOREL_TRY(optional_with(args, command));
+  launch.allow = VANTOREL_TRY(scope_entries(state, scope.allow));
+  launch.deny = VANTOREL_TRY(scope_entries(state, scope.deny));
+  return launch;
+}
 
 Scope joined(Scope first, const Scope& second) {
   first.allow.insert(first.allow.end(), second.allow.begin(), second.allow.end());
@@ -187,13 +198,18 @@ CommandGroup opener_command_group() {
     if (command != "open_url" && command != "open_path" && command != "reveal_item_in_dir")
       return false;
     const json* body = read_json(call.invocation.request.body);
-    Job job{state, &shell.desktop(), command, body ? *body : json(nullptr),
-            joined(shell.permissions().global_scope("opener"),
-                   shell.permissions().command_scopes(call.invocation.entries))};
-    shell.spawn([job = std::move(job), reply = std::move(call.invocation.reply)] {
-      const Result<void> done = job.run();
+    Result<Launch> launch =
+        prepare(*state, shell.desktop(), command, body ? *body : json(nullptr),
+                joined(shell.permissions().global_scope("opener"),
+                       shell.permissions().command_scopes(call.invocation.entries)));
+    auto answer = [reply = std::move(call.invocation.reply)](const Result<void>& done) {
       reply(done ? command_success(json(nullptr)) : command_failure(done.error().message));
-    });
+    };
+    if (!launch) {
+      answer(Result<void>(launch.error()));
+      return true;
+    }
+    shell.spawn([job = std::move(*launch)] { return job.run(); }, std::move(answer));
     return true;
   };
   return group;

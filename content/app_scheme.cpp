@@ -59,11 +59,15 @@ desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::str
   return [store, spawn = std::move(spawn), origin = std::move(window_origin)](
              const std::string& /*webview_label*/, desktop::SchemeRequest request,
              desktop::Responder respond) {
-    // Decompressing and typing happen off the main thread; the desktop finishes the request on
-    // its main thread when the responder is called. The job owns copies of what it reads (the
-    // store is a view of the compiled-in tables), since the pool never waits for it at exit.
-    spawn([store, origin, request = std::move(request), respond = std::move(respond)] {
-      respond(answer_app_request(store, origin, request));
+    // Decompressing and typing happen off the main thread, and the answer comes back to it
+    // for the responder. The job owns copies of what it reads (the store is a view of the
+    // compiled-in tables), since the pool never waits for it at exit.
+    spawn([store, origin, request = std::move(request),
+           respond = std::move(respond)]() mutable -> std::function<void()> {
+      return [respond = std::move(respond),
+              response = answer_app_request(store, origin, request)]() mutable {
+        respond(std::move(response));
+      };
     });
   };
 }

@@ -23,11 +23,13 @@ desktop::SchemeResponse answer_app_request(const AssetStore& store,
                                            const std::string& window_origin,
                                            const desktop::SchemeRequest& request);
 
+// Runs a job off the main thread (the shell's worker pool) and then, on the main thread, the job
+// it returns.
+using Spawn = std::function<void(std::function<std::function<void()>()>)>;
+
 // The app scheme's handler for one web view. Each request is answered by a job given to
-// `spawn` and handed to its responder from there. The store's entries (compiled-in data) must
-// outlive every job.
-// Runs a job off the main thread (the shell's worker pool).
-using Spawn = std::function<void(std::function<void()>)>;
+// `spawn`; the answer is handed to the request's responder on the main thread. The store's
+// entries (compiled-in data) must outlive every job.
 
 desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
                                                Spawn spawn);

@@ -28,7 +28,6 @@ std::optional<std::string> ChannelDataQueue::keep(ChannelMessage message,
   if (!random_ || !random_(bytes))
     return std::nullopt;
   std::string id = hex(bytes);
-  std::lock_guard lock(mutex_);
   if (messages_.contains(id))
     return std::nullopt;  // 128 random bits met an id in use: the source is broken
   messages_.emplace(id, Kept{std::move(message), webview_label, document});
@@ -38,7 +37,6 @@ std::optional<std::string> ChannelDataQueue::keep(ChannelMessage message,
 std::optional<ChannelMessage> ChannelDataQueue::take(const std::string& id,
                                                      const std::string& webview_label,
                                                      std::optional<desktop::DocumentId> document) {
-  std::lock_guard lock(mutex_);
   auto found = messages_.find(id);
   if (found == messages_.end() || found->second.webview_label != webview_label ||
       found->second.document != document) {
@@ -51,7 +49,6 @@ std::optional<ChannelMessage> ChannelDataQueue::take(const std::string& id,
 
 void ChannelDataQueue::forget_webview(const std::string& webview_label,
                                       std::optional<desktop::DocumentId> shown) {
-  std::lock_guard lock(mutex_);
   std::erase_if(messages_, [&](const auto& entry) {
     return entry.second.webview_label == webview_label && entry.second.document != shown;
   });

@@ -1,6 +1,6 @@
 // Messages of channels that are too large to travel inside the delivery script wait here, under
 // a data id, until the page collects them with the channel fetch command. One queue per run,
-// held by the application.
+// held by the application. Main thread only, as are the commands and deliveries that use it.
 //
 // The fetch command needs no permission, so the id is all that guards a message: it is 128 bits
 // from the system's random source, and it is bound to the web view and document the message was
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -42,7 +41,6 @@ class ChannelDataQueue {
   };
 
   RandomSource random_;
-  std::mutex mutex_;
   std::map<std::string, Kept, std::less<>> messages_;
 };
 

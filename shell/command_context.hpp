@@ -20,8 +20,8 @@
 #include "desktop/desktop.hpp"
 #include "shell/channels.hpp"
 #include "shell/event_listeners.hpp"
-#include "shell/menu_stash.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/shell_menus.hpp"
 
 namespace vantorel {
 
@@ -35,12 +35,25 @@ class CommandContext {
   virtual const Permissions& permissions() const = 0;
 
   // --- Threads and the desktop ----------------------------------------------------------------
-  // The desktop's operations; most of them only on the main thread (see desktop.hpp).
+  // A group is called on the main thread only, and everything here is for the main thread only:
+  // nothing a group keeps needs a lock. Work that may block it (waiting for a launcher) goes to
+  // the worker pool with spawn, and its result comes back to the main thread.
   virtual desktop::Desktop& desktop() = 0;
-  // Runs the job at once on the main thread, else posts it to the loop.
-  virtual void run_on_main(std::function<void()> job) = 0;
-  // Runs the job on the worker pool; it must own what it reads.
-  virtual void spawn(std::function<void()> job) = 0;
+  // Runs `work` on the worker pool, then `on_main_result` with what it returned on the main
+  // thread, in a later turn of the loop; never once the loop has ended. `work` must own what it
+  // reads, as the pool does not wait for it at exit; `on_main_result` may use the context.
+  template <class Work, class OnMainResult>
+  void spawn(Work work, OnMainResult on_main_result) {
+    spawn_job([work = std::move(work),
+               on_main_result = std::move(on_main_result)]() mutable -> std::function<void()> {
+      return [on_main_result = std::move(on_main_result), result = work()]() mutable {
+        on_main_result(std::move(result));
+      };
+    });
+  }
+  // The pool's form of spawn: the job runs on a worker and returns the job that brings its
+  // result to the main thread.
+  virtual void spawn_job(std::function<std::function<void()>()> job) = 0;
 
   // --- Windows and web views ------------------------------------------------------------------
   virtual std::vector<std::string> window_labels() const = 0;
@@ -54,15 +67,12 @@ class CommandContext {
   // The listeners that pages registered through the event group.
   virtual EventListeners& events() = 0;
   // Emits the event to the pages whose listeners it reaches (all of them without a target).
-  // Callable from any thread.
   virtual void emit_event(const std::string& event, const nlohmann::json& payload,
                           const std::optional<EventTarget>& to) = 0;
   // Runs the script in that document of the web view, and nowhere once the view has moved on.
-  // Callable from any thread.
   virtual void evaluate_in_document(const std::string& webview_label, desktop::DocumentId document,
                                     std::string script) = 0;
-  // Delivers message `index` of a page's channel to the document that made it. Callable from
-  // any thread.
+  // Delivers message `index` of a page's channel to the document that made it.
   virtual void send_to_channel(const std::string& webview_label, desktop::DocumentId document,
                                std::uint32_t channel, std::uint64_t index,
                                ChannelMessage message) = 0;
@@ -75,9 +85,8 @@ class CommandContext {
   virtual std::shared_ptr<ResourceTable> webview_resources(const std::string& webview_label) = 0;
 
   // --- Menus ----------------------------------------------------------------------------------
-  // Every menu the shell made, by identifier, and the current application menu.
-  virtual MenuStash& menus() = 0;
-  virtual AppMenuSlot& app_menu() = 0;
+  // Every menu the shell made, the application menu, and the one way to show a menu.
+  virtual ShellMenus& menus() = 0;
 
  protected:
   CommandContext() = default;

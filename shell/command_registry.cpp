@@ -25,29 +25,26 @@ Result<void> run_setup(CommandGroup& group, CommandContext& shell, const Setting
 
 }  // namespace
 
-void CommandRegistry::add_locked(std::shared_ptr<CommandGroup> group) {
+void CommandRegistry::add_shared(std::shared_ptr<CommandGroup> group) {
   std::erase_if(groups_, [&](const auto& g) { return g->name == group->name; });
   groups_.push_back(std::move(group));
 }
 
 void CommandRegistry::add(CommandGroup group) {
-  std::lock_guard lock(mutex_);
-  add_locked(std::make_shared<CommandGroup>(std::move(group)));
+  add_shared(std::make_shared<CommandGroup>(std::move(group)));
 }
 
 Result<void> CommandRegistry::register_group(CommandGroup group, CommandContext& shell,
                                              const SettingsRecord& settings) {
-  std::lock_guard lock(mutex_);
   auto shared = std::make_shared<CommandGroup>(std::move(group));
   if (auto done = run_setup(*shared, shell, settings); !done)
     return done;
-  add_locked(std::move(shared));
+  add_shared(std::move(shared));
   return {};
 }
 
 Result<void> CommandRegistry::initialize_all(CommandContext& shell,
                                              const SettingsRecord& settings) {
-  std::lock_guard lock(mutex_);
   const auto snapshot = groups_;
   for (const auto& group : snapshot) {
     if (auto done = run_setup(*group, shell, settings); !done)
@@ -57,14 +54,12 @@ Result<void> CommandRegistry::initialize_all(CommandContext& shell,
 }
 
 void CommandRegistry::for_each(const std::function<void(const CommandGroup&)>& visit) const {
-  std::lock_guard lock(mutex_);
   const auto snapshot = groups_;
   for (const auto& group : snapshot)
     visit(*group);
 }
 
 std::vector<std::string> CommandRegistry::names() const {
-  std::lock_guard lock(mutex_);
   std::vector<std::string> names;
   for (const auto& group : groups_)
     names.push_back(group->name);
@@ -72,7 +67,6 @@ std::vector<std::string> CommandRegistry::names() const {
 }
 
 CommandHandler CommandRegistry::command_handler(const std::string& name) const {
-  std::lock_guard lock(mutex_);
   for (const auto& group : groups_) {
     if (group->name == name)
       return group->on_command;

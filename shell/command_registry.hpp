@@ -1,9 +1,9 @@
-// The command-group registry: command groups in order, unique by name, behind one lock.
+// The command-group registry: command groups in order, unique by name. Main thread only, as are
+// the groups' hooks it calls.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,21 +28,20 @@ class CommandRegistry {
   // configuration value. Stops at the first failure.
   Result<void> initialize_all(CommandContext& shell, const SettingsRecord& settings);
 
-  // Calls `visit` for every group in registry order. The lock is held throughout, as the
-  // hooks of one dispatch must see one registry; it is recursive, and the visit walks a copy
-  // of the list, so a hook may register a group without deadlock or invalidated iteration.
+  // Calls `visit` for every group in registry order. The visit walks a copy of the list, so the
+  // hooks of one dispatch all see one registry, and a hook may register a group without
+  // invalidating the walk.
   void for_each(const std::function<void(const CommandGroup&)>& visit) const;
 
   std::vector<std::string> names() const;
 
   // The command handler of the group with that name; empty when there is no such group or it
-  // takes no commands. Commands run outside the registry's lock.
+  // takes no commands.
   CommandHandler command_handler(const std::string& name) const;
 
  private:
-  void add_locked(std::shared_ptr<CommandGroup> group);
+  void add_shared(std::shared_ptr<CommandGroup> group);
 
-  mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<CommandGroup>> groups_;
 };
 

@@ -62,7 +62,6 @@ nlohmann::json to_json(const EventTarget& target) {
 
 std::uint32_t EventListeners::add(std::string event, EventTarget target, std::uint32_t handler,
                                   std::string webview_label, desktop::DocumentId document) {
-  std::lock_guard lock(mutex_);
   const std::uint32_t id = next_id_++;
   listeners_.push_back(PageListener{std::move(event), std::move(target), id, handler,
                                     std::move(webview_label), document});
@@ -71,7 +70,6 @@ std::uint32_t EventListeners::add(std::string event, EventTarget target, std::ui
 
 bool EventListeners::remove(std::string_view event, std::uint32_t id,
                             std::string_view webview_label, desktop::DocumentId document) {
-  std::lock_guard lock(mutex_);
   return std::erase_if(listeners_, [&](const PageListener& l) {
            return l.id == id && l.event == event && l.webview_label == webview_label &&
                   l.document == document;
@@ -79,7 +77,6 @@ bool EventListeners::remove(std::string_view event, std::uint32_t id,
 }
 
 void EventListeners::show_document(std::string_view webview_label, desktop::DocumentId document) {
-  std::lock_guard lock(mutex_);
   ++shows_;
   const auto of_webview = [&](const PageListener& l) { return l.webview_label == webview_label; };
   // The listeners of the documents left now wait; those of the document shown again come back.
@@ -122,7 +119,6 @@ void EventListeners::show_document(std::string_view webview_label, desktop::Docu
 }
 
 void EventListeners::forget_webview(std::string_view webview_label) {
-  std::lock_guard lock(mutex_);
   const auto of_webview = [&](const PageListener& l) { return l.webview_label == webview_label; };
   std::erase_if(listeners_, of_webview);
   std::erase_if(aside_, [&](const Aside& a) { return of_webview(a.listener); });
@@ -130,7 +126,6 @@ void EventListeners::forget_webview(std::string_view webview_label) {
 
 std::vector<EventDelivery> EventListeners::deliveries(std::string_view event,
                                                       const std::optional<EventTarget>& to) const {
-  std::lock_guard lock(mutex_);
   std::vector<EventDelivery> out;
   for (const auto& listener : listeners_) {
     if (listener.event != event || !reaches(listener.target, to))
@@ -149,7 +144,6 @@ std::vector<EventDelivery> EventListeners::deliveries(std::string_view event,
 }
 
 bool EventListeners::holds_close(std::string_view window_label) const {
-  std::lock_guard lock(mutex_);
   return std::any_of(listeners_.begin(), listeners_.end(), [&](const PageListener& l) {
     return l.event == kCloseRequestedEvent && l.target.label == window_label &&
            (l.target.kind == Kind::Window || l.target.kind == Kind::WebviewWindow);

@@ -1,12 +1,12 @@
 // The events that pages listen for through the event command group: each listener belongs to one
 // document of one web view and aims at every window and web view or at one label. The shell
 // emits an event by finding, per document, the ids of its listeners that the emission reaches;
-// the page's own dispatch function calls their handlers.
+// the page's own dispatch function calls their handlers. Main thread only, as are the commands
+// and the page events that reach them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +90,6 @@ class EventListeners {
   bool holds_close(std::string_view window_label) const;
 
  private:
-  mutable std::mutex mutex_;
   std::vector<PageListener> listeners_;
   // The listeners of documents their web view no longer shows, each with the number of the
   // show_document that left its document (a later one left it more recently).

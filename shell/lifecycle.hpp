@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,7 +18,8 @@
 namespace vantorel {
 
 // A reply channel that keeps the first answer it is given; later answers are dropped. Copies
-// share the channel, so every receiver of one event answers into the same place.
+// share the channel, so every receiver of one event answers into the same place. Main thread
+// only, as are the events that carry it.
 template <class Answer>
 class OneShotReply {
  public:
@@ -27,21 +27,16 @@ class OneShotReply {
 
   // Returns whether this answer was the first, and so the one that counts.
   bool send(Answer answer) const {
-    std::lock_guard lock(state_->mutex);
     if (state_->answer)
       return false;
     state_->answer = answer;
     return true;
   }
 
-  std::optional<Answer> answer() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->answer;
-  }
+  std::optional<Answer> answer() const { return state_->answer; }
 
  private:
   struct State {
-    std::mutex mutex;
     std::optional<Answer> answer;
   };
   std::shared_ptr<State> state_;

@@ -11,19 +11,16 @@ std::atomic<ResourceId> next_resource_id{1};
 
 ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
   const ResourceId id = next_resource_id.fetch_add(1);
-  std::lock_guard lock(mutex_);
   resources_.emplace(id, std::move(resource));
   return id;
 }
 
 std::shared_ptr<Resource> ResourceTable::get(ResourceId id) const {
-  std::lock_guard lock(mutex_);
   const auto it = resources_.find(id);
   return it == resources_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Resource> ResourceTable::take(ResourceId id) {
-  std::lock_guard lock(mutex_);
   const auto it = resources_.find(id);
   if (it == resources_.end())
     return nullptr;
@@ -33,17 +30,14 @@ std::shared_ptr<Resource> ResourceTable::take(ResourceId id) {
 }
 
 std::size_t ResourceTable::size() const {
-  std::lock_guard lock(mutex_);
   return resources_.size();
 }
 
 void ResourceTable::clear() {
+  // The objects leave the table before they are destroyed, when `released` goes out of scope:
+  // a destructor that uses the table finds it empty, not half torn down.
   std::map<ResourceId, std::shared_ptr<Resource>> released;
-  {
-    std::lock_guard lock(mutex_);
-    released.swap(resources_);
-  }
-  // `released` goes out of scope here, without the lock.
+  released.swap(resources_);
 }
 
 }  // namespace vantorel

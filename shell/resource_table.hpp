@@ -1,12 +1,11 @@
 // Objects that pages create through commands (menus, images and the like), kept by id until a
 // page closes them or the application exits. There is one table for the application, one per
-// window and one per web view.
+// window and one per web view. Main thread only, as are the commands that fill them.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace vantorel {
@@ -35,12 +34,11 @@ class ResourceTable {
   std::shared_ptr<Resource> take(ResourceId id);
   std::size_t size() const;
 
-  // Releases every object. The objects are destroyed after the lock is given up, so a
+  // Releases every object. The objects are destroyed after they have left the table, so a
   // destructor may use the table again.
   void clear();
 
  private:
-  mutable std::mutex mutex_;
   std::map<ResourceId, std::shared_ptr<Resource>> resources_;
 };
 

@@ -85,24 +85,6 @@ bool WindowRegistry::add_listener(const std::string& label, WindowListener liste
   return true;
 }
 
-bool WindowRegistry::add_menu_listener(const std::string& label, MenuListener listener) {
-  std::lock_guard lock(mutex_);
-  const auto it = windows_.find(label);
-  if (it == windows_.end())
-    return false;
-  it->second.menu_listeners.push_back(std::move(listener));
-  return true;
-}
-
-std::vector<MenuListener> WindowRegistry::menu_listeners() const {
-  std::lock_guard lock(mutex_);
-  std::vector<MenuListener> listeners;
-  for (const auto& [label, window] : windows_) {
-    listeners.insert(listeners.end(), window.menu_listeners.begin(), window.menu_listeners.end());
-  }
-  return listeners;
-}
-
 std::shared_ptr<ResourceTable> WindowRegistry::window_resources(const std::string& label) const {
   std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);

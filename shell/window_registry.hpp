@@ -21,7 +21,6 @@
 namespace vantorel {
 
 using WindowListener = std::function<void(const WindowEvent& event)>;
-using MenuListener = std::function<void(const MenuEvent& event)>;
 
 struct WindowRecord {
   std::string label;
@@ -29,7 +28,6 @@ struct WindowRecord {
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   std::vector<std::shared_ptr<Webview>> webviews;
   std::vector<WindowListener> listeners;
-  std::vector<MenuListener> menu_listeners;
 };
 
 class WindowRegistry {
@@ -50,9 +48,6 @@ class WindowRegistry {
 
   std::vector<WindowListener> listeners(const std::string& label) const;
   bool add_listener(const std::string& label, WindowListener listener);
-  bool add_menu_listener(const std::string& label, MenuListener listener);
-  // The per-window menu listeners of the windows that exist, window by window.
-  std::vector<MenuListener> menu_listeners() const;
 
   // The window's resource table; null when there is no such window.
   std::shared_ptr<ResourceTable> window_resources(const std::string& label) const;

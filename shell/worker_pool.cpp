@@ -19,14 +19,16 @@ namespace {
 // Enough threads to answer scheme requests while slow commands run.
 constexpr int kThreads = 4;
 
-void run_job(const std::function<void()>& job) noexcept {
+// The job's result for the main thread; none when the job threw.
+MainJob run_job(const WorkerJob& job) noexcept {
   try {
-    job();
+    return job();
   } catch (const std::exception& e) {
     log::error(std::string("worker job failed: ") + e.what());
   } catch (...) {
     log::error("worker job failed with an unknown exception");
   }
+  return nullptr;
 }
 
 // The workers carry a name of their own, so a debugger, `top -H` or a test can tell them apart
@@ -42,18 +44,35 @@ void name_this_thread() {
 }  // namespace
 
 // A plain queue and standard threads, so the thread checkers of the toolchain see every
-// hand-over between the threads that spawn jobs and the workers.
+// hand-over between the main thread, which spawns jobs and lets the pool go, and the workers,
+// which take jobs and post their results. The mutex is where those threads meet.
 struct WorkerPool::Impl {
+  explicit Impl(PostToMain post) : post_to_main(std::move(post)) {}
+
+  const PostToMain post_to_main;
   mutable std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::function<void()>> jobs;
+  std::deque<WorkerJob> jobs;
   std::vector<std::thread> threads;
   bool stopping = false;
+
+  // Posts a finished job's result unless the pool has gone. The lock is held while posting,
+  // which only queues the job: the pool's owner lets the pool go before the loop it posts to,
+  // so once the destructor has taken the lock no worker can post into a loop that is gone. A
+  // result that is not posted is destroyed on return, outside the lock, since what it holds
+  // may answer on destruction.
+  void hand_back(MainJob result) {
+    if (!result)
+      return;
+    std::lock_guard lock(mutex);
+    if (!stopping)
+      post_to_main(std::move(result));
+  }
 
   void work() {
     name_this_thread();
     for (;;) {
-      std::function<void()> job;
+      WorkerJob job;
       {
         std::unique_lock lock(mutex);
         wake.wait(lock, [this] { return stopping || !jobs.empty(); });
@@ -62,16 +81,17 @@ struct WorkerPool::Impl {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      run_job(job);
+      hand_back(run_job(job));
     }
   }
 };
 
-WorkerPool::WorkerPool() : impl_(std::make_shared<Impl>()) {}
+WorkerPool::WorkerPool(PostToMain post_to_main)
+    : impl_(std::make_shared<Impl>(std::move(post_to_main))) {}
 
 WorkerPool::~WorkerPool() {
   // Dropped jobs are destroyed outside the lock: what they hold may reply on destruction.
-  std::deque<std::function<void()>> dropped;
+  std::deque<WorkerJob> dropped;
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(impl_->mutex);
@@ -86,7 +106,7 @@ WorkerPool::~WorkerPool() {
     thread.detach();
 }
 
-void WorkerPool::spawn(std::function<void()> job) {
+void WorkerPool::spawn(WorkerJob job) {
   std::string failure;
   {
     std::lock_guard lock(impl_->mutex);
@@ -105,9 +125,10 @@ void WorkerPool::spawn(std::function<void()> job) {
       return;
     }
   }
-  // Every job owes someone a reply, so a job the pool cannot take still runs, here.
+  // Every job owes someone a reply, so a job the pool cannot take still runs, here, and its
+  // result comes back by the same way as any other.
   log::error("unable to start the worker pool: " + failure);
-  run_job(job);
+  impl_->hand_back(run_job(job));
 }
 
 bool WorkerPool::started() const {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -175,20 +177,27 @@ TEST(BuiltInPage, IsTheSpanishLoadingCardWithNothingExternal) {
   }
 }
 
+// The answer is made on a worker and handed to the responder where the pool posts it: on the
+// main thread, here the test's.
 TEST(AppSchemeHandler, AnswersOnAWorkerThroughTheResponder) {
   const AssetStore store = fixture().store();
-  WorkerPool pool;
+  auto posted = std::make_shared<std::promise<MainJob>>();
+  WorkerPool pool([posted](MainJob job) { posted->set_value(std::move(job)); });
   const desktop::SchemeHandler handler = make_app_scheme_handler(
-      store, kOrigin, [&pool](std::function<void()> job) { pool.spawn(std::move(job)); });
+      store, kOrigin, [&pool](WorkerJob job) { pool.spawn(std::move(job)); });
 
-  std::promise<std::pair<SchemeResponse, std::thread::id>> answered;
+  std::optional<std::pair<SchemeResponse, std::thread::id>> answered;
   handler("main", SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},
           [&answered](SchemeResponse response) {
-            answered.set_value({std::move(response), std::this_thread::get_id()});
+            answered.emplace(std::move(response), std::this_thread::get_id());
           });
-  const auto [response, thread] = answered.get_future().get();
-  EXPECT_NE(thread, std::this_thread::get_id());
   EXPECT_TRUE(pool.started());
+  const MainJob back = posted->get_future().get();
+  EXPECT_FALSE(answered);  // the worker did not answer on its own
+  back();
+  ASSERT_TRUE(answered);
+  const auto& [response, thread] = *answered;
+  EXPECT_EQ(thread, std::this_thread::get_id());
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.headers, ok_headers("text/css"));
   EXPECT_EQ(response.body, kCss);

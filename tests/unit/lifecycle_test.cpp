@@ -209,18 +209,33 @@ TEST(Lifecycle, DragsBecomeWindowEvents) {
   EXPECT_EQ(shell.journal->at(1), "window main drag-drop");
 }
 
-TEST(Lifecycle, RunOnMainRunsInlineOnTheMainThreadAndPostsFromOthers) {
+// Work spawned by a command group runs on a worker; its result comes back to the main thread
+// once, through the loop.
+TEST(Lifecycle, SpawnedWorkRunsOnAWorkerAndItsResultComesBackOnTheMainThread) {
   ShellRun shell;
   std::vector<std::string> order;
+  std::thread::id main_thread;
+  std::thread::id result_thread;
+  std::thread::id work_thread;
   shell.desktop.then([&] {
-    shell.app->run_on_main([&] { order.push_back("inline"); });
-    std::thread worker([&] { shell.app->run_on_main([&] { order.push_back("posted"); }); });
-    worker.join();
-    order.push_back("after worker");
-    shell.desktop.then([&] { shell.desktop.terminate(); });
+    main_thread = std::this_thread::get_id();
+    CommandContext& context = *shell.app;
+    context.spawn([] { return std::this_thread::get_id(); },
+                  [&](std::thread::id worked_on) {
+                    work_thread = worked_on;
+                    result_thread = std::this_thread::get_id();
+                    order.push_back("result");
+                    shell.desktop.terminate();
+                  });
+    order.push_back("spawned");
+    // The loop of the test desktop ends when it runs dry, so this step waits for the post.
+    while (shell.desktop.calls_starting("post_to_main").empty())
+      std::this_thread::yield();
   });
   EXPECT_EQ(shell.run(), 0);
-  EXPECT_THAT(order, ElementsAre("inline", "after worker", "posted"));
+  EXPECT_THAT(order, ElementsAre("spawned", "result"));
+  EXPECT_NE(work_thread, main_thread);
+  EXPECT_EQ(result_thread, main_thread);
   EXPECT_THAT(shell.desktop.calls_starting("post_to_main"), ElementsAre("post_to_main"));
 }
 

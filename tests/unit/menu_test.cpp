@@ -1,4 +1,4 @@
-// The menu core: the default menu's shape, labels and shortcuts, and where menus are kept.
+// The menu core: the default menu's shape, labels and shortcuts, and the stash of menus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -277,106 +277,6 @@ TEST(MenuStash, FindItemSearchesEverySubmenuDepthFirst) {
   const Menu nested = menu_with("nested", {outer});
   ASSERT_NE(find_item(nested, "deep"), nullptr);
   EXPECT_TRUE(std::holds_alternative<CheckItem>(*find_item(nested, "deep")));
-}
-
-// A stand-in for the desktop side: runs jobs at once, as run on main thread does on the main
-// thread, and records what the desktop was asked to do. Because jobs run inline, a lock held
-// across them would deadlock the test.
-struct FakeMain {
-  FakeMain(MenuStash& s, AppMenuSlot& m) : stash(s), slot(m) {}
-
-  MenuStash& stash;
-  AppMenuSlot& slot;
-  std::vector<std::string> calls;
-  int posts_before_failure = -1;  // -1: posting never fails
-  bool install_fails = false;
-
-  RunOnMain runner() {
-    return [this](std::function<void()> job) -> Result<void> {
-      if (posts_before_failure == 0)
-        return fail("event loop closed");
-      if (posts_before_failure > 0)
-        --posts_before_failure;
-      job();
-      return {};
-    };
-  }
-  InstallAppMenu install() {
-    return [this](const Menu& menu) -> Result<void> {
-      // What the shell holds while the desktop installs: the new menu, in slot and stash.
-      calls.push_back("install " + menu.id + " slot=" + slot.current().value_or(Menu{}).id +
-                      (stash.contains(menu.id) ? " stashed" : ""));
-      if (install_fails)
-        return fail("no such window");
-      return {};
-    };
-  }
-  RemoveAppMenu remove() {
-    return [this] { calls.push_back("remove slot=" + slot.current().value_or(Menu{}).id); };
-  }
-};
-
-TEST(ReplaceAppMenu, SwapsTheMenusAndReturnsThePreviousOne) {
-  MenuStash stash;
-  AppMenuSlot slot;
-  FakeMain desktop(stash, slot);
-
-  Result<std::optional<Menu>> first = replace_app_menu(
-      stash, slot, menu_with("m1"), desktop.runner(), desktop.install(), desktop.remove());
-  ASSERT_TRUE(first.ok());
-  EXPECT_EQ(*first, std::nullopt);
-  EXPECT_EQ(desktop.calls, std::vector<std::string>{"install m1 slot=m1 stashed"});
-
-  desktop.calls.clear();
-  Result<std::optional<Menu>> second = replace_app_menu(
-      stash, slot, menu_with("m2"), desktop.runner(), desktop.install(), desktop.remove());
-  ASSERT_TRUE(second.ok());
-  ASSERT_TRUE(second->has_value());
-  EXPECT_EQ((*second)->id, "m1");
-  EXPECT_EQ(desktop.calls,
-            (std::vector<std::string>{"remove slot=m1", "install m2 slot=m2 stashed"}));
-  EXPECT_FALSE(stash.contains("m1"));
-  EXPECT_TRUE(stash.contains("m2"));
-  EXPECT_EQ(slot.current()->id, "m2");
-}
-
-TEST(ReplaceAppMenu, IgnoresAFailedInstallButReportsAJobThatCannotBePosted) {
-  MenuStash stash;
-  AppMenuSlot slot;
-  FakeMain desktop(stash, slot);
-  ASSERT_TRUE(replace_app_menu(stash, slot, menu_with("m1"), desktop.runner(), desktop.install(),
-                               desktop.remove())
-                  .ok());
-
-  desktop.install_fails = true;
-  Result<std::optional<Menu>> failed_install = replace_app_menu(
-      stash, slot, menu_with("m2"), desktop.runner(), desktop.install(), desktop.remove());
-  ASSERT_TRUE(failed_install.ok());
-  EXPECT_EQ((*failed_install)->id, "m1");
-  EXPECT_EQ(slot.current()->id, "m2");
-
-  // Removing the current menu cannot be posted: nothing changes.
-  desktop.calls.clear();
-  desktop.posts_before_failure = 0;
-  Result<std::optional<Menu>> no_remove = replace_app_menu(
-      stash, slot, menu_with("m3"), desktop.runner(), desktop.install(), desktop.remove());
-  ASSERT_FALSE(no_remove.ok());
-  EXPECT_EQ(no_remove.error().message, "event loop closed");
-  EXPECT_TRUE(desktop.calls.empty());
-  EXPECT_EQ(slot.current()->id, "m2");
-  EXPECT_TRUE(stash.contains("m2"));
-  EXPECT_FALSE(stash.contains("m3"));
-
-  // The removal is posted but the installation is not: the error is reported, and the new
-  // menu is already the one the shell holds.
-  desktop.posts_before_failure = 1;
-  Result<std::optional<Menu>> no_install = replace_app_menu(
-      stash, slot, menu_with("m4"), desktop.runner(), desktop.install(), desktop.remove());
-  ASSERT_FALSE(no_install.ok());
-  EXPECT_EQ(desktop.calls, std::vector<std::string>{"remove slot=m2"});
-  EXPECT_EQ(slot.current()->id, "m4");
-  EXPECT_TRUE(stash.contains("m4"));
-  EXPECT_FALSE(stash.contains("m2"));
 }
 
 }  // namespace

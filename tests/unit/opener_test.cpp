@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -36,7 +37,8 @@ struct Opener {
     EXPECT_TRUE(done) << done.error().message;
   }
 
-  // Sends the command and waits for its reply: null for a success, the failure's text else.
+  // Sends the command and waits for its reply: null for a success, the failure's text else. The
+  // reply comes on the main thread, this one, by a job the worker posts to the loop.
   json call(const std::string& command, json args, std::vector<PermissionEntry> entries = {}) {
     auto promise = std::make_shared<std::promise<CommandOutcome>>();
     auto future = promise->get_future();
@@ -49,6 +51,8 @@ struct Opener {
                    [promise](CommandOutcome outcome) { promise->set_value(std::move(outcome)); },
                    std::move(entries)}};
     EXPECT_TRUE(group.on_command(*app, call));
+    while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+      desktop.run_posted();
     const CommandOutcome outcome = future.get();
     const json value = std::get<json>(outcome.value);
     return outcome.ok ? value : json{{"failure", value}};

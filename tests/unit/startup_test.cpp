@@ -138,7 +138,7 @@ TEST(Startup, InstallsTheDefaultMenuBeforeTheLoopAndStartsNoWorkerThreads) {
   bool pool_started = true;
   shell.desktop.then([&] {
     pool_started = shell.app->worker_pool().started();
-    const auto menu = shell.app->app_menu().current();
+    const Menu* menu = shell.app->menus().app_menu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(shell.app->menus().contains(menu->id));
     EXPECT_EQ(shell.app->invoke_key().size(), kInvokeKeyLength);

@@ -4,18 +4,27 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/worker_pool.hpp"
 
 namespace vantorel {
 namespace {
 
+// A pool whose results go nowhere, for tests of where and when its jobs run.
+void ignore_result(MainJob /*result*/) {}
+
 TEST(WorkerPool, StartsWithTheFirstJobAndRunsJobsOnItsThreads) {
-  WorkerPool pool;
+  WorkerPool pool(ignore_result);
   EXPECT_FALSE(pool.started());
   auto ran = std::make_shared<std::promise<std::thread::id>>();
-  pool.spawn([ran] { ran->set_value(std::this_thread::get_id()); });
+  pool.spawn([ran] {
+    ran->set_value(std::this_thread::get_id());
+    return MainJob();
+  });
   EXPECT_TRUE(pool.started());
   EXPECT_NE(ran->get_future().get(), std::this_thread::get_id());
   auto counted = std::make_shared<std::atomic<int>>(0);
@@ -24,9 +33,57 @@ TEST(WorkerPool, StartsWithTheFirstJobAndRunsJobsOnItsThreads) {
     pool.spawn([counted, all_ran] {
       if (counted->fetch_add(1) + 1 == 20)
         all_ran->set_value();
+      return MainJob();
     });
   }
   all_ran->get_future().wait();
+}
+
+// A job's result is handed to the poster once, and only while the pool exists: a job that
+// finishes after the pool went has its result dropped on its worker, never posted to a loop that
+// may be gone with the pool's owner.
+TEST(WorkerPool, PostsEachResultOnceAndNoneOnceThePoolHasGone) {
+  struct Posted {
+    std::mutex mutex;
+    std::vector<MainJob> jobs;
+    std::promise<void> first;
+  };
+  auto posted = std::make_shared<Posted>();
+  auto late_started = std::make_shared<std::promise<void>>();
+  auto release = std::make_shared<std::promise<void>>();
+  auto late_result_gone = std::make_shared<std::promise<void>>();
+  struct GoneWitness {
+    std::shared_ptr<std::promise<void>> gone;
+    ~GoneWitness() {
+      if (gone)
+        gone->set_value();
+    }
+  };
+  std::vector<std::string> results;
+  {
+    WorkerPool pool([posted](MainJob job) {
+      const std::lock_guard lock(posted->mutex);
+      posted->jobs.push_back(std::move(job));
+      if (posted->jobs.size() == 1)
+        posted->first.set_value();
+    });
+    pool.spawn([&results] { return MainJob([&results] { results.emplace_back("ran"); }); });
+    posted->first.get_future().wait();
+    pool.spawn([late_started, released = release->get_future().share(), late_result_gone] {
+      late_started->set_value();
+      released.wait();
+      auto witness = std::make_shared<GoneWitness>();
+      witness->gone = late_result_gone;
+      return MainJob([witness] {});
+    });
+    late_started->get_future().wait();
+  }
+  release->set_value();
+  late_result_gone->get_future().wait();
+  const std::lock_guard lock(posted->mutex);
+  ASSERT_EQ(posted->jobs.size(), 1u);
+  posted->jobs.front()();
+  EXPECT_EQ(results, std::vector<std::string>{"ran"});
 }
 
 // A job that waits on something outside (a launched program) must not hold up the end of the
@@ -49,7 +106,7 @@ TEST(WorkerPool, GoesWithoutWaitingForRunningJobsAndDropsQueuedOnes) {
     }
   };
   {
-    WorkerPool pool;
+    WorkerPool pool(ignore_result);
     // One blocking job per worker, so the next ones stay queued.
     for (int i = 0; i < 4; ++i) {
       pool.spawn([shared, i] {
@@ -58,6 +115,7 @@ TEST(WorkerPool, GoesWithoutWaitingForRunningJobsAndDropsQueuedOnes) {
         shared->released.wait();
         if (i == 0)
           shared->finished.set_value();
+        return MainJob();
       });
     }
     shared->started.get_future().wait();
@@ -67,6 +125,7 @@ TEST(WorkerPool, GoesWithoutWaitingForRunningJobsAndDropsQueuedOnes) {
       pool.spawn([witness] {
         witness->ran = true;
         witness->shared->queued_ran.fetch_add(1);
+        return MainJob();
       });
     }
   }  // the running jobs still wait here: had the pool waited for them, this would never end
