@@ -62,8 +62,7 @@ desktop::FinishRequest finish_of(std::shared_ptr<Task> task) {
 
 // The request's method, URL and headers; its body only as far as the endpoint's allowance, which
 // is asked first, from the rest. (WebKit hands over the body as one block of data.)
-desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
-                               const desktop::SchemeEndpoint& endpoint) {
+desktop::SchemeRequest convert(NSURLRequest* request, const desktop::SchemeEndpoint& endpoint) {
   desktop::SchemeRequest out;
   out.method = request.HTTPMethod != nil ? std_string(request.HTTPMethod) : "GET";
   out.uri = std_string(request.URL.absoluteString);
@@ -73,7 +72,7 @@ desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
   NSData* body = request.HTTPBody;
   if (body == nil || body.length == 0)
     return out;
-  const std::size_t allowance = endpoint.body_allowance ? endpoint.body_allowance(label, out) : 0;
+  const std::size_t allowance = endpoint.body_allowance ? endpoint.body_allowance(out) : 0;
   if (allowance == 0) {
     out.body_state = desktop::BodyState::NotRead;
   } else if (body.length > allowance) {
@@ -121,9 +120,9 @@ using namespace vantorel;
     return;
   }
   _open[(__bridge const void*)urlSchemeTask] = task;
-  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _label, _endpoint);
+  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _endpoint);
   auto handler = _endpoint.handler;
-  desktop::deliver_scheme_request(handler, _label, std::move(request), mac::finish_of(task),
+  desktop::deliver_scheme_request(handler, std::move(request), mac::finish_of(task),
                                   _endpoint.lines);
 }
 

@@ -61,7 +61,7 @@ struct Post {
     };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-page",
-        [](const std::string&, desktop::SchemeRequest request, desktop::Responder respond) {
+        [](desktop::SchemeRequest request, desktop::Responder respond) {
           std::string body = "<!doctype html><p>second</p>";
           if (request.uri.ends_with("/first"))
             body = kFirstPage;

@@ -182,7 +182,7 @@ TEST(AppSchemeHandler, AnswersOnAWorkerThroughTheResponder) {
       store, kOrigin, [&pool](std::function<void()> job) { pool.spawn(std::move(job)); });
 
   std::promise<std::pair<SchemeResponse, std::thread::id>> answered;
-  handler("main", SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},
+  handler(SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},
           [&answered](SchemeResponse response) {
             answered.set_value({std::move(response), std::this_thread::get_id()});
           });
