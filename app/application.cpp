@@ -50,8 +50,7 @@ Application::Application(desktop::Desktop& desktop, AppContext context, std::str
       err_(&err),
       context_(std::move(context)),
       endpoint_(std::move(invoke_key), Permissions(context_.permissions),
-                origin_rules_for(context_.settings), err, page_lines_, registry_, *this) {
-}
+                origin_rules_for(context_.settings), err, page_lines_, registry_, *this) {}
 
 Application::~Application() = default;
 

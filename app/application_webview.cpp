@@ -37,8 +37,8 @@ Result<void> Application::create_window(const WindowSettings& settings) {
     return id.error();
 
   // The window's one web view takes the window's label as its own.
-  auto webview = std::make_shared<Webview>(windows_.next_webview_id(), settings.label,
-                                           settings.label, *id);
+  auto webview =
+      std::make_shared<Webview>(windows_.next_webview_id(), settings.label, settings.label, *id);
   // Every hook holds the web view it serves, weakly: it goes with its window, and a hook the
   // desktop calls after that finds it gone.
   const std::weak_ptr<Webview> served = webview;
@@ -74,11 +74,11 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   options.hooks.on_web_process_terminated = [this, served] {
     on_web_process_terminated(served.lock().get());
   };
-  options.hooks.on_load_failed = [this, served, ground = settings.background_color](
-                                     const desktop::LoadFailure& failure) {
-    const auto view = served.lock();
-    return view ? on_load_failed(*view, failure, ground) : std::nullopt;
-  };
+  options.hooks.on_load_failed =
+      [this, served, ground = settings.background_color](const desktop::LoadFailure& failure) {
+        const auto view = served.lock();
+        return view ? on_load_failed(*view, failure, ground) : std::nullopt;
+      };
   options.hooks.on_script_dialog = answer_script_dialog;
   options.hooks.on_new_window = [](const std::string&) {
     log::debug("a new window was not opened");

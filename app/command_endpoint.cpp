@@ -155,10 +155,10 @@ void CommandEndpoint::report_malformed(const Webview& webview, desktop::Document
 
 void CommandEndpoint::run_in_document(desktop::WindowId window, desktop::DocumentId document,
                                       std::string script) {
-  commands_.run_on_main([&desktop = commands_.desktop(), window, document,
-                         script = std::move(script)] {
-    desktop.evaluate_in_document(window, document, script);
-  });
+  commands_.run_on_main(
+      [&desktop = commands_.desktop(), window, document, script = std::move(script)] {
+        desktop.evaluate_in_document(window, document, script);
+      });
 }
 
 Verdict CommandEndpoint::judge(const Webview& webview, const CommandRequest& request) {

@@ -39,7 +39,8 @@ class CommandEndpoint {
   desktop::SchemeEndpoint ipc_scheme(std::weak_ptr<const Webview> webview);
 
   // What the pages of one web view post on its post, held as weakly. Main thread only.
-  std::function<void(const desktop::PostedMessage&)> post_hook(std::weak_ptr<const Webview> webview);
+  std::function<void(const desktop::PostedMessage&)> post_hook(
+      std::weak_ptr<const Webview> webview);
 
  private:
   // A body costs what reading and holding it costs, so only a request that can be admitted has

@@ -242,7 +242,8 @@ Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
   return parse_scheme_request(std::move(head), std::move(request));
 }
 
-Result<CommandRequest> parse_scheme_request(SchemeRequestHead head, desktop::SchemeRequest request) {
+Result<CommandRequest> parse_scheme_request(SchemeRequestHead head,
+                                            desktop::SchemeRequest request) {
   CommandRequest parsed;
   parsed.identifier = std::move(head.identifier);
   parsed.invoke_key = std::move(head.invoke_key);

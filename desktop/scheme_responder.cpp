@@ -75,8 +75,7 @@ SchemeResponse handler_failure_response() {
 void deliver_scheme_request(const SchemeHandler& handler, SchemeRequest request,
                             FinishRequest finish, std::shared_ptr<LineBudget> lines) {
   auto pending = std::make_shared<Pending>(std::move(finish), std::move(lines));
-  if (!guarded("a scheme handler",
-               [&] { handler(std::move(request), responder_of(pending)); })) {
+  if (!guarded("a scheme handler", [&] { handler(std::move(request), responder_of(pending)); })) {
     // Nothing is given when the handler had answered before it threw.
     pending->answer(handler_failure_response());
   }

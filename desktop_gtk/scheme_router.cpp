@@ -200,9 +200,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         // The handler says what the body may cost before the engine is asked for it. Asking is
         // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
         // (it cannot resolve them in this process), so a body nobody admitted is never touched.
-        delivery->allowance = endpoint->body_allowance
-                                  ? endpoint->body_allowance(delivery->request)
-                                  : 0;
+        delivery->allowance =
+            endpoint->body_allowance ? endpoint->body_allowance(delivery->request) : 0;
         if (delivery->allowance == 0) {
           deliver_body(std::move(delivery), desktop::BodyState::NotRead);
           return;

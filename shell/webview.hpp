@@ -29,7 +29,10 @@ class Webview {
   // A web view stays in the window it was made in.
   Webview(desktop::WebviewId id, std::string label, std::string window_label,
           desktop::WindowId window)
-      : id_(id), label_(std::move(label)), window_label_(std::move(window_label)), window_(window) {}
+      : id_(id),
+        label_(std::move(label)),
+        window_label_(std::move(window_label)),
+        window_(window) {}
 
   desktop::WebviewId id() const { return id_; }
   const std::string& label() const { return label_; }

@@ -103,14 +103,14 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
         return kAllowance;
       },
       nullptr});
-  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel-quiet",
-      [&](desktop::SchemeRequest request, desktop::Responder respond) {
-        EXPECT_EQ(request.method, "POST");
-        respond(text_response(state_name(request.body_state) + " " +
-                              std::to_string(request.body.size())));
-      },
-      nullptr, nullptr});
+  options.scheme_handlers.push_back(
+      desktop::SchemeEndpoint{"vantorel-quiet",
+                              [&](desktop::SchemeRequest request, desktop::Responder respond) {
+                                EXPECT_EQ(request.method, "POST");
+                                respond(text_response(state_name(request.body_state) + " " +
+                                                      std::to_string(request.body.size())));
+                              },
+                              nullptr, nullptr});
 
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;
