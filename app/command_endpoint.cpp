@@ -104,9 +104,11 @@ void CommandEndpoint::on_posted_message(const Webview& webview,
     report_malformed(webview, message.document, message_too_large().message);
     return;
   }
-  if (!judge_.is_own_page(std::string(message.url)) && settled_from_envelope(webview, message))
+  // The URL's one copy: the request keeps it.
+  std::string url(message.url);
+  if (!judge_.is_own_page(url) && settled_from_envelope(webview, message, url))
     return;
-  auto parsed = parse_posted_message(message.text, std::string(message.url));
+  auto parsed = parse_posted_message(message.text, std::move(url));
   if (!parsed) {
     report_malformed(webview, message.document, parsed.error().message);
     return;
@@ -125,13 +127,14 @@ void CommandEndpoint::on_posted_message(const Webview& webview,
 // own pages is. A message whose payload is not well-formed JSON is therefore refused like any other
 // when its envelope can be read: the refusal does not depend on what the payload holds.
 bool CommandEndpoint::settled_from_envelope(const Webview& webview,
-                                            const desktop::PostedMessage& message) {
+                                            const desktop::PostedMessage& message,
+                                            const std::string& url) {
   auto envelope = read_post_envelope(message.text);
   if (!envelope) {
     report_malformed(webview, message.document, envelope.error().message);
     return true;
   }
-  CommandRequest request = envelope_request(std::move(*envelope), std::string(message.url));
+  CommandRequest request = envelope_request(std::move(*envelope), url);
   Verdict verdict = judge(webview, request);
   if (std::holds_alternative<Admitted>(verdict))
     return false;

@@ -56,7 +56,8 @@ class CommandEndpoint {
            CommandRequest request, Verdict verdict, Reply reply);
   // A message of a page that is not the shell's own, judged from its envelope alone. False when
   // the judge admits it: then it is read and judged in full, as any message.
-  bool settled_from_envelope(const Webview& webview, const desktop::PostedMessage& message);
+  bool settled_from_envelope(const Webview& webview, const desktop::PostedMessage& message,
+                             const std::string& url);
   // The answer to a message on the post: a script run in the document that posted it.
   Reply post_reply(const Webview& webview, desktop::DocumentId document, std::uint32_t success,
                    std::uint32_t failure);
