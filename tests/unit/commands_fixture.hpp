@@ -82,7 +82,7 @@ struct Commands {
                const std::string& content_type = "application/json") {
     Outcome outcome;
     webview().scheme_handlers[1].handler(
-        "main", request(group, command, body, content_type), [&](desktop::SchemeResponse response) {
+        request(group, command, body, content_type), [&](desktop::SchemeResponse response) {
           bool bytes = false;
           for (const auto& [name, value] : response.headers) {
             if (name == vocabulary::kResponseStatusHeader)
