@@ -50,8 +50,7 @@ Application::Application(desktop::Desktop& desktop, AppContext context, std::str
       err_(&err),
       context_(std::move(context)),
       endpoint_(std::move(invoke_key), Permissions(context_.permissions),
-                origin_rules_for(context_.settings), err, page_lines_, registry_, windows_, *this) {
-}
+                origin_rules_for(context_.settings), err, page_lines_, registry_, *this) {}
 
 Application::~Application() = default;
 
@@ -183,10 +182,10 @@ void Application::on_destroyed(desktop::WindowId id) {
   if (removed) {
     // What pages made in this window goes with it, window first, as at exit.
     removed->resources->clear();
-    for (const auto& webview : removed->webviews) {
-      webview->resources()->clear();
+    if (removed->webview) {
+      removed->webview->resources()->clear();
       // Its pages' listeners, those on show and those kept for the back/forward cache.
-      events_.forget_webview(webview->label());
+      events_.forget_webview(removed->webview->label());
     }
   }
   const bool was_native = windows_.remove_native(id);

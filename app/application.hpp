@@ -135,22 +135,27 @@ class Application final : public CommandContext {
   void deliver_exit();
   void clean_up();
 
+  // The hooks of a web view. Those that name it by label are called with the label even when
+  // the web view itself is gone (null), as its pages and the groups still may hear of it.
   desktop::NavigationDecision decide_navigation(const std::string& label, const std::string& url);
-  void on_page_load(const std::string& label, desktop::PageLoadEvent event, const std::string& url);
-  void on_web_process_terminated(const std::string& label);
+  void on_page_load(const std::string& label, Webview* webview, desktop::PageLoadEvent event,
+                    const std::string& url);
+  void on_web_process_terminated(Webview* webview);
   // The page failed to load: it is tried again later, or at once when the network comes back,
   // and the shell's failure page (on the window's ground) stands in for it meanwhile. A response
   // the engine would not show leaves the page as it was, with no retry.
-  std::optional<desktop::FailurePage> on_load_failed(const std::string& label,
+  std::optional<desktop::FailurePage> on_load_failed(Webview& webview,
                                                      const desktop::LoadFailure& failure,
                                                      std::optional<Color> ground);
   void on_network_available();
-  void retry_load(const std::string& label, std::uint64_t attempt);
-  void reload_webview(const std::string& label);
-  void note_document(const std::string& webview_label, const std::string& url,
+  void retry_load(const Webview& webview, std::uint64_t attempt);
+  // A reload that may have waited: the web view is looked up by its number when it runs.
+  void reload_webview(desktop::WebviewId id);
+  void note_document(const std::string& webview_label, Webview* webview, const std::string& url,
                      desktop::DocumentId document);
-  // The page scripts of a web view of these settings, in the order they are installed.
-  std::vector<desktop::PageScript> page_scripts(const WindowSettings& settings);
+  // The page scripts of the web view of these settings, in the order they are installed.
+  std::vector<desktop::PageScript> page_scripts(const WindowSettings& settings,
+                                                const Webview& webview);
 
   desktop::Desktop& desktop_;
   std::ostream* err_;

@@ -36,10 +36,16 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   if (!id)
     return id.error();
 
+  // The window's one web view takes the window's label as its own.
+  auto webview =
+      std::make_shared<Webview>(windows_.next_webview_id(), settings.label, settings.label, *id);
+  // Every hook holds the web view it serves, weakly: it goes with its window, and a hook the
+  // desktop calls after that finds it gone.
+  const std::weak_ptr<Webview> served = webview;
   WindowRecord record;
   record.label = settings.label;
   record.id = *id;
-  record.webviews.push_back(std::make_shared<Webview>(settings.label, settings.label, *id));
+  record.webview = webview;
   windows_.insert(std::move(record));
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
@@ -50,25 +56,28 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       web_automation_ && gl_compositing_ == desktop::GlCompositingOverride::Auto
           ? desktop::GlCompositingOverride::On
           : gl_compositing_;
-  options.page_scripts = page_scripts(settings);
-  const std::string label = settings.label;
-  options.hooks.on_posted_message = [this, label](const desktop::PostedMessage& message) {
-    endpoint_.on_posted_message(label, message);
-  };
+  options.page_scripts = page_scripts(settings, *webview);
+  options.hooks.on_posted_message = endpoint_.post_hook(served);
   options.posted_message_limit = kMaxRequestBytes;
-  options.hooks.on_document = [this, label](const std::string& url, desktop::DocumentId document) {
-    note_document(label, url, document);
+  const std::string label = webview->label();
+  options.hooks.on_document = [this, label, served](const std::string& url,
+                                                    desktop::DocumentId document) {
+    note_document(label, served.lock().get(), url, document);
   };
-  options.hooks.on_navigation = [this, label](const std::string& url) {
-    return decide_navigation(label, url);
+  options.hooks.on_navigation = [this, label, served](const std::string& url) {
+    return served.expired() ? desktop::NavigationDecision::Allow : decide_navigation(label, url);
   };
-  options.hooks.on_page_load = [this, label](desktop::PageLoadEvent event, const std::string& url) {
-    on_page_load(label, event, url);
+  options.hooks.on_page_load = [this, label, served](desktop::PageLoadEvent event,
+                                                     const std::string& url) {
+    on_page_load(label, served.lock().get(), event, url);
   };
-  options.hooks.on_web_process_terminated = [this, label] { on_web_process_terminated(label); };
+  options.hooks.on_web_process_terminated = [this, served] {
+    on_web_process_terminated(served.lock().get());
+  };
   options.hooks.on_load_failed =
-      [this, label, ground = settings.background_color](const desktop::LoadFailure& failure) {
-        return on_load_failed(label, failure, ground);
+      [this, served, ground = settings.background_color](const desktop::LoadFailure& failure) {
+        const auto view = served.lock();
+        return view ? on_load_failed(*view, failure, ground) : std::nullopt;
       };
   options.hooks.on_script_dialog = answer_script_dialog;
   options.hooks.on_new_window = [](const std::string&) {
@@ -88,7 +97,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
       make_app_scheme_handler(context_.assets, window_origin(options.url),
                               [this](WorkerJob job) { pool_.spawn(std::move(job)); }),
       nullptr, page_lines_});
-  options.scheme_handlers.push_back(endpoint_.ipc_scheme());
+  options.scheme_handlers.push_back(endpoint_.ipc_scheme(served));
   // Only the shell's own pages can be admitted on the ipc scheme, so the desktop may stop every
   // other page's request before its body reaches this process, by the judge's own rules.
   options.guarded_schemes.emplace(kIpcScheme, endpoint_.judge().origin_rules());
@@ -115,14 +124,15 @@ Result<void> Application::create_window(const WindowSettings& settings) {
   return {};
 }
 
-std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings& settings) {
+std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings& settings,
+                                                           const Webview& webview) {
   // After the web view's own post: the bridge, then each group's script in registry
   // order, wrapped, then the zoom keys when the window asks for them. Top-level documents only.
   std::vector<desktop::PageScript> scripts;
   auto add = [&](std::string source) {
     scripts.push_back({std::move(source), desktop::FrameScope::MainFrameOnly});
   };
-  for (auto& script : bridge_scripts({invoke_key(), settings.label, settings.label}))
+  for (auto& script : bridge_scripts({invoke_key(), webview.window_label(), webview.label()}))
     add(std::move(script));
   registry_.for_each([&](const CommandGroup& group) {
     if (group.page_script)
@@ -135,13 +145,13 @@ std::vector<desktop::PageScript> Application::page_scripts(const WindowSettings&
 
 void Application::evaluate_in_document(const std::string& webview_label,
                                        desktop::DocumentId document, std::string script) {
-  if (const auto window = windows_.id_of(webview_label))
-    desktop_.evaluate_in_document(*window, document, script);
+  if (const auto webview = windows_.find_webview(webview_label))
+    desktop_.evaluate_in_document(webview->window(), document, script);
 }
 
 desktop::NavigationDecision Application::decide_navigation(const std::string& label,
                                                            const std::string& url) {
-  if (!url_parses(url) || !windows_.find_webview(label))
+  if (!url_parses(url))
     return desktop::NavigationDecision::Allow;
   auto decision = desktop::NavigationDecision::Allow;
   registry_.for_each([&](const CommandGroup& group) {
@@ -152,8 +162,8 @@ desktop::NavigationDecision Application::decide_navigation(const std::string& la
   return decision;
 }
 
-void Application::on_page_load(const std::string& label, desktop::PageLoadEvent event,
-                               const std::string& url) {
+void Application::on_page_load(const std::string& label, Webview* webview,
+                               desktop::PageLoadEvent event, const std::string& url) {
   log::debug(std::string("page load ") +
              (event == desktop::PageLoadEvent::Started ? "started" : "finished") + " in web view " +
              label + ": " + url);
@@ -163,8 +173,7 @@ void Application::on_page_load(const std::string& label, desktop::PageLoadEvent 
         group.on_page_load(label, event, url);
     });
   }
-  const auto webview = windows_.find_webview(label);
-  if (!webview)
+  if (webview == nullptr)
     return;
   if (event == desktop::PageLoadEvent::Finished) {
     webview->on_load_finished();
@@ -184,64 +193,60 @@ Result<void> Application::evaluate_script(const std::string& webview_label, std:
   return {};
 }
 
-void Application::on_web_process_terminated(const std::string& label) {
+void Application::on_web_process_terminated(Webview* webview) {
   log::debug("web content process terminated");
-  const auto webview = windows_.find_webview(label);
-  if (!webview) {
+  if (webview == nullptr) {
     // A web view goes with its window.
     log::error("failed to get window");
     return;
   }
   const auto delay = webview->on_crash(CrashBackoff::Clock::now());
   if (delay == CrashBackoff::Duration{0}) {
-    reload_webview(label);
+    reload_webview(webview->id());
     return;
   }
   log::debug("web content process ended again soon after a reload; reloading in " +
              std::to_string(delay.count()) + " ms");
-  desktop_.post_to_main_after(delay, [this, label] { reload_webview(label); });
+  desktop_.post_to_main_after(delay, [this, id = webview->id()] { reload_webview(id); });
 }
 
-std::optional<desktop::FailurePage> Application::on_load_failed(const std::string& label,
+std::optional<desktop::FailurePage> Application::on_load_failed(Webview& webview,
                                                                 const desktop::LoadFailure& failure,
                                                                 std::optional<Color> ground) {
-  const auto webview = windows_.find_webview(label);
-  if (!webview)
-    return std::nullopt;
   if (!shows_failure_page(failure)) {
     log::info(failure.url + " was not shown (" + failure.message + "); the page stays as it was");
     return std::nullopt;
   }
-  const auto [delay, number] = webview->on_load_failed();
+  const auto [delay, number] = webview.on_load_failed();
   const std::uint64_t attempt = number;
   log::warn(failure.url + " could not be loaded (" + failure.message + "); trying again in " +
             std::to_string(delay.count() / 1000) + " s");
-  desktop_.post_to_main_after(delay, [this, label, attempt] { retry_load(label, attempt); });
+  desktop_.post_to_main_after(delay, [this, id = webview.id(), attempt] {
+    if (const auto waited = windows_.find_webview(id))
+      retry_load(*waited, attempt);
+  });
   return desktop::FailurePage{failure_page_html(failure, delay, ground)};
 }
 
 void Application::on_network_available() {
-  for (const auto& [label, window_label] : windows_.webview_labels()) {
-    const auto webview = windows_.find_webview(label);
-    const auto attempt = webview ? webview->failing_attempt() : std::nullopt;
-    if (attempt) {
+  for (const auto& webview : windows_.webviews()) {
+    if (const auto attempt = webview->failing_attempt()) {
       log::info("the network is back; loading the page again");
-      retry_load(label, *attempt);
+      retry_load(*webview, *attempt);
     }
   }
 }
 
-void Application::retry_load(const std::string& label, std::uint64_t attempt) {
-  const auto webview = windows_.find_webview(label);
-  if (!webview || !webview->retry_wanted(attempt))
-    return;  // a page loaded meanwhile, a later failure has its own retry, or the view is gone
+void Application::retry_load(const Webview& webview, std::uint64_t attempt) {
+  if (!webview.retry_wanted(attempt))
+    return;  // a page loaded meanwhile, or a later failure has its own retry
   log::debug("trying the page again");
-  if (auto reloaded = desktop_.reload(webview->window()); !reloaded)
+  if (auto reloaded = desktop_.reload(webview.window()); !reloaded)
     log::error(reloaded.error().message);
 }
 
-void Application::reload_webview(const std::string& label) {
-  const auto webview = windows_.find_webview(label);
+void Application::reload_webview(desktop::WebviewId id) {
+  const auto webview = windows_.find_webview(id);
   if (!webview) {
     // The window went away while the reload waited.
     log::error("failed to find webview");
@@ -260,9 +265,9 @@ void Application::emit_event(const std::string& event, const nlohmann::json& pay
   const std::string payload_json =
       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   for (const auto& delivery : events_.deliveries(event, to)) {
-    if (const auto window = windows_.id_of(delivery.webview_label)) {
+    if (const auto webview = windows_.find_webview(delivery.webview_label)) {
       desktop_.evaluate_in_document(
-          *window, delivery.document,
+          webview->window(), delivery.document,
           event_delivery_script(event, payload_json, delivery.listener_ids));
     }
   }
@@ -279,9 +284,9 @@ void Application::send_to_channel(const std::string& webview_label, desktop::Doc
   evaluate_in_document(webview_label, document, std::move(script));
 }
 
-void Application::note_document(const std::string& webview_label, const std::string& url,
-                                desktop::DocumentId document) {
-  if (const auto webview = windows_.find_webview(webview_label))
+void Application::note_document(const std::string& webview_label, Webview* webview,
+                                const std::string& url, desktop::DocumentId document) {
+  if (webview != nullptr)
     webview->show_document(WebviewDocument{url, document});
   // The listeners of the documents before it wait in case the engine shows one again from its
   // back/forward cache (this may be one of them, whose listeners come back); what those

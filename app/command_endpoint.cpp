@@ -1,5 +1,6 @@
 #include "app/command_endpoint.hpp"
 
+#include <any>
 #include <utility>
 #include <variant>
 
@@ -17,43 +18,53 @@ namespace vantorel {
 CommandEndpoint::CommandEndpoint(std::string invoke_key, Permissions permissions,
                                  OriginRules origin_rules, std::ostream& err,
                                  std::shared_ptr<LineBudget> page_lines, CommandRegistry& registry,
-                                 WindowRegistry& windows, CommandContext& commands)
+                                 CommandContext& commands)
     : judge_(std::move(invoke_key), std::move(permissions), std::move(origin_rules), err,
              page_lines),
       page_lines_(std::move(page_lines)),
       registry_(registry),
-      windows_(windows),
       commands_(commands) {}
 
-desktop::SchemeEndpoint CommandEndpoint::ipc_scheme() {
+desktop::SchemeEndpoint CommandEndpoint::ipc_scheme(std::weak_ptr<const Webview> webview) {
   return desktop::SchemeEndpoint{
       std::string(kIpcScheme),
-      [this](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
-        answer_ipc_request(label, std::move(request), std::move(respond));
+      [this, webview](desktop::SchemeRequest request, desktop::Responder respond) {
+        const auto view = webview.lock();
+        if (!view) {
+          respond(scheme_failure(500, "failed to acquire webview reference"));
+          return;
+        }
+        answer_ipc_request(*view, std::move(request), std::move(respond));
       },
-      [this](const std::string& label, const desktop::SchemeRequest& head) {
-        return ipc_body_allowance(label, head);
+      [this, webview](desktop::SchemeRequest& head) {
+        return webview.expired() ? 0 : ipc_body_allowance(head);
       },
       page_lines_};
+}
+
+std::function<void(const desktop::PostedMessage&)> CommandEndpoint::post_hook(
+    std::weak_ptr<const Webview> webview) {
+  return [this, webview = std::move(webview)](const desktop::PostedMessage& message) {
+    if (const auto view = webview.lock())
+      on_posted_message(*view, message);
+    // else the web view is gone: the message is dropped
+  };
 }
 
 // Only a page of the shell's own with the right key and a well-formed head has its body read,
 // and then no more than the limit. Everything else is answered from its head alone (a remote page
 // can only be refused, and for a wrong key there is no answer), so its body never leaves the
 // engine.
-std::size_t CommandEndpoint::ipc_body_allowance(const std::string& label,
-                                                const desktop::SchemeRequest& head) {
-  if (head.method != "POST" || !windows_.find_webview(label))
+std::size_t CommandEndpoint::ipc_body_allowance(desktop::SchemeRequest& head) {
+  if (head.method != "POST")
     return 0;
-  const auto parsed = parse_scheme_head(head);
-  if (!parsed || !equal_in_constant_time(parsed->invoke_key, judge_.invoke_key()) ||
-      !std::holds_alternative<Local>(class_origin(parsed->page_url, judge_.origin_rules()))) {
-    return 0;
-  }
-  return kMaxRequestBytes;
+  auto parsed = parse_scheme_head(head);
+  const bool worth_reading = parsed && judge_.worth_reading(parsed->invoke_key, parsed->page_url);
+  head.head_reading = std::move(parsed);
+  return worth_reading ? kMaxRequestBytes : 0;
 }
 
-void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::SchemeRequest request,
+void CommandEndpoint::answer_ipc_request(const Webview& webview, desktop::SchemeRequest request,
                                          desktop::Responder respond) {
   if (request.method == "OPTIONS") {
     respond(scheme_options_reply());
@@ -63,12 +74,12 @@ void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::Sche
     respond(scheme_failure(405, "only POST and OPTIONS are allowed"));
     return;
   }
-  const auto webview = windows_.find_webview(label);
-  if (!webview) {
-    respond(scheme_failure(500, "failed to acquire webview reference"));
-    return;
-  }
-  auto parsed = parse_scheme_request(std::move(request));
+  // The allowance read the head when the desktop asked it; the head is read here only when it
+  // did not.
+  auto* read = std::any_cast<Result<SchemeRequestHead>>(&request.head_reading);
+  Result<SchemeRequestHead> head = read != nullptr ? std::move(*read) : parse_scheme_head(request);
+  auto parsed = head ? parse_scheme_request(std::move(*head), std::move(request))
+                     : Result<CommandRequest>(head.error());
   if (!parsed) {
     respond(scheme_failure(500, parsed.error().message));
     return;
@@ -76,38 +87,35 @@ void CommandEndpoint::answer_ipc_request(const std::string& label, desktop::Sche
   // The engine does not say which document fetched; it is the one on show unless the view has
   // moved on to a page of another origin since.
   std::optional<desktop::DocumentId> document;
-  if (const auto shown = webview->document(); shown && same_origin(shown->url, parsed->page_url))
+  if (const auto& shown = webview.document(); shown && same_origin(shown->url, parsed->page_url))
     document = shown->id;
   // A request that is never answered (a wrong invoke key) drops the responder, which ends the
   // engine's request as a dropped one: nothing is left waiting in the shell.
-  run(*webview, document, std::move(*parsed),
+  Verdict verdict = judge(webview, *parsed);
+  act(webview, document, std::move(*parsed), std::move(verdict),
       [respond = std::move(respond)](CommandOutcome outcome) {
         respond(scheme_reply(std::move(outcome)));
       });
 }
 
-void CommandEndpoint::on_posted_message(const std::string& label,
+void CommandEndpoint::on_posted_message(const Webview& webview,
                                         const desktop::PostedMessage& message) {
-  const auto webview = windows_.find_webview(label);
-  if (!webview)
-    return;  // the web view is gone: the message is dropped
   if (message.too_large) {
-    report_malformed(*webview, message.document, message_too_large().message);
+    report_malformed(webview, message.document, message_too_large().message);
     return;
   }
-  if (!std::holds_alternative<Local>(class_origin(message.url, judge_.origin_rules())) &&
-      settled_from_envelope(*webview, message)) {
+  // The URL's one copy: the request keeps it.
+  std::string url(message.url);
+  if (!judge_.is_own_page(url) && settled_from_envelope(webview, message, url))
     return;
-  }
-  auto parsed = parse_posted_message(message.text, message.url);
+  auto parsed = parse_posted_message(message.text, std::move(url));
   if (!parsed) {
-    report_malformed(*webview, message.document, parsed.error().message);
+    report_malformed(webview, message.document, parsed.error().message);
     return;
   }
-  const std::uint32_t success = parsed->callback;
-  const std::uint32_t failure = parsed->error;
-  run(*webview, message.document, std::move(*parsed),
-      post_reply(label, message.document, success, failure));
+  Reply reply = post_reply(webview, message.document, parsed->callback, parsed->error);
+  Verdict verdict = judge(webview, *parsed);
+  act(webview, message.document, std::move(*parsed), std::move(verdict), std::move(reply));
 }
 
 // This application's table grants nothing to pages that are not the shell's own, so a message of
@@ -119,39 +127,38 @@ void CommandEndpoint::on_posted_message(const std::string& label,
 // own pages is. A message whose payload is not well-formed JSON is therefore refused like any other
 // when its envelope can be read: the refusal does not depend on what the payload holds.
 bool CommandEndpoint::settled_from_envelope(const Webview& webview,
-                                            const desktop::PostedMessage& message) {
+                                            const desktop::PostedMessage& message,
+                                            const std::string& url) {
   auto envelope = read_post_envelope(message.text);
   if (!envelope) {
     report_malformed(webview, message.document, envelope.error().message);
     return true;
   }
-  CommandRequest request = envelope_request(std::move(*envelope), message.url);
+  CommandRequest request = envelope_request(std::move(*envelope), url);
   Verdict verdict = judge(webview, request);
   if (std::holds_alternative<Admitted>(verdict))
     return false;
-  Reply reply = post_reply(webview.label(), message.document, request.callback, request.error);
+  Reply reply = post_reply(webview, message.document, request.callback, request.error);
   act(webview, message.document, std::move(request), std::move(verdict), std::move(reply));
   return true;
 }
 
-Reply CommandEndpoint::post_reply(const std::string& label, desktop::DocumentId document,
+Reply CommandEndpoint::post_reply(const Webview& webview, desktop::DocumentId document,
                                   std::uint32_t success, std::uint32_t failure) {
-  return [this, label, document, success, failure](const CommandOutcome& outcome) {
-    commands_.evaluate_in_document(label, document,
-                                   post_reply_script(outcome.ok ? success : failure, outcome));
+  return [this, window = webview.window(), document, success,
+          failure](const CommandOutcome& outcome) {
+    run_in_document(window, document, post_reply_script(outcome.ok ? success : failure, outcome));
   };
 }
 
 void CommandEndpoint::report_malformed(const Webview& webview, desktop::DocumentId document,
                                        const std::string& text) {
-  commands_.desktop().evaluate_in_document(webview.window(), document,
-                                           "console.error(" + js_string_literal(text) + ")");
+  run_in_document(webview.window(), document, "console.error(" + js_string_literal(text) + ")");
 }
 
-void CommandEndpoint::run(const Webview& webview, std::optional<desktop::DocumentId> document,
-                          CommandRequest request, Reply reply) {
-  Verdict verdict = judge(webview, request);
-  act(webview, document, std::move(request), std::move(verdict), std::move(reply));
+void CommandEndpoint::run_in_document(desktop::WindowId window, desktop::DocumentId document,
+                                      std::string script) {
+  commands_.desktop().evaluate_in_document(window, document, script);
 }
 
 Verdict CommandEndpoint::judge(const Webview& webview, const CommandRequest& request) {
@@ -164,8 +171,7 @@ void CommandEndpoint::act(const Webview& webview, std::optional<desktop::Documen
   // What became of it, for a developer: the identifier, the class of the page's origin and the
   // verdict; never the invoke key or the payload.
   if (log::enabled(log::Level::Debug)) {
-    const bool local =
-        std::holds_alternative<Local>(class_origin(request.page_url, judge_.origin_rules()));
+    const bool local = judge_.is_own_page(request.page_url);
     std::string outcome;
     if (const auto* refused = std::get_if<Refused>(&verdict)) {
       // The judge's refusals are texts that name the command, never the request's contents.
@@ -186,7 +192,7 @@ void CommandEndpoint::act(const Webview& webview, std::optional<desktop::Documen
   auto* admitted = std::get_if<Admitted>(&verdict);
   if (admitted == nullptr)
     return;  // a wrong invoke key: no answer at all
-  CommandCall call{admitted->command, webview.label(), document,
+  CommandCall call{admitted->command, webview, document,
                    Invocation{std::move(request), std::move(reply), std::move(admitted->entries)}};
   // A group that does not take the command leaves the call, and so its reply, untouched.
   const CommandHandler handler = registry_.command_handler(admitted->group);

@@ -239,6 +239,11 @@ Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& reques
 
 Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
   SchemeRequestHead head = VANTOREL_TRY(parse_scheme_head(request));
+  return parse_scheme_request(std::move(head), std::move(request));
+}
+
+Result<CommandRequest> parse_scheme_request(SchemeRequestHead head,
+                                            desktop::SchemeRequest request) {
   CommandRequest parsed;
   parsed.identifier = std::move(head.identifier);
   parsed.invoke_key = std::move(head.invoke_key);
@@ -271,7 +276,7 @@ Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request) {
   return parsed;
 }
 
-const json* read_json(CommandValue& value) {
+json* read_json(CommandValue& value) {
   if (auto* text = std::get_if<JsonText>(&value)) {
     // The text was checked when it was kept, so it reads; should it not, it stands for null.
     auto read = parse_json(text->text);

@@ -37,7 +37,7 @@ using CommandValue = std::variant<nlohmann::json, Bytes, JsonText>;
 
 // The JSON value a command value holds, read from its text the first time it is asked for (the
 // value then holds the JSON value itself); null for bytes.
-const nlohmann::json* read_json(CommandValue& value);
+nlohmann::json* read_json(CommandValue& value);
 
 // The most a request's body, or a message's text, may hold: far more than any command's
 // arguments, and a bound on what a page can make the shell hold for it.
@@ -72,6 +72,8 @@ Result<SchemeRequestHead> parse_scheme_head(const desktop::SchemeRequest& reques
 // read stands for an empty one; one that was too large or could not be read fails with a text
 // that says so. JSON nested deeper than kMaxJsonDepth fails too.
 Result<CommandRequest> parse_scheme_request(desktop::SchemeRequest request);
+// The same, for a request whose head was read already: its body by the head's content type.
+Result<CommandRequest> parse_scheme_request(SchemeRequestHead head, desktop::SchemeRequest request);
 
 // The failure of a message on the post larger than kMaxRequestBytes, whoever found it
 // to be so: a desktop that never handed it over, or a reader.

@@ -76,4 +76,12 @@ Verdict CommandJudge::judge(const Sender& sender, const CommandRequest& request)
                   entries.value_or(std::vector<PermissionEntry>{})};
 }
 
+bool CommandJudge::is_own_page(const std::string& page_url) const {
+  return std::holds_alternative<Local>(class_origin(page_url, origin_rules_));
+}
+
+bool CommandJudge::worth_reading(std::string_view invoke_key, const std::string& page_url) const {
+  return equal_in_constant_time(invoke_key, invoke_key_) && is_own_page(page_url);
+}
+
 }  // namespace vantorel

@@ -63,6 +63,15 @@ class CommandJudge {
   // group (the application has no commands of its own). Callable from any thread.
   Verdict judge(const Sender& sender, const CommandRequest& request);
 
+  // Whether the page at `page_url` is one of the shell's own (by the origin rules).
+  bool is_own_page(const std::string& page_url) const;
+  // Whether a request that presents `invoke_key` from the page at `page_url` is worth reading
+  // past its head: only one of the shell's own pages with this run's key. The table grants
+  // nothing to any other page, and a wrong key gets no answer at all, so such a request is
+  // answered from its head alone and what it carries is never read. Says nothing, and writes no
+  // line, about a wrong key: the request is judged as usual when it comes in whole.
+  bool worth_reading(std::string_view invoke_key, const std::string& page_url) const;
+
  private:
   std::string invoke_key_;
   Permissions permissions_;

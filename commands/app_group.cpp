@@ -105,14 +105,14 @@ CommandGroup app_command_group() {
          const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
          if (!call.document)
            return fail("the page that asked to listen is no longer on show");
-         listeners->add({event, channel, call.webview_label, *call.document, 0});
+         listeners->add({event, channel, call.webview.label(), *call.document, 0});
          return json(nullptr);
        }},
       {"remove_listener",
        [listeners](CommandContext&, Call call, Args args) -> Result<json> {
          const auto event = VANTOREL_TRY(app_event(args));
          const auto channel = VANTOREL_TRY(args.required<std::uint32_t>("handler"));
-         if (!listeners->remove(event, channel, call.webview_label)) {
+         if (!listeners->remove(event, channel, call.webview.label())) {
            return args.invalid("handler", "no listener of `" + event + "` has the channel " +
                                               std::to_string(channel));
          }

@@ -9,17 +9,18 @@
 namespace vantorel {
 
 Result<Arguments> Arguments::of(CommandCall& call) {
-  if (const auto* bytes = std::get_if<Bytes>(&call.invocation.request.body)) {
+  // The body moves into the arguments: copying a JSON value costs a call per member and level.
+  if (auto* bytes = std::get_if<Bytes>(&call.invocation.request.body)) {
     Arguments args(call.command, nlohmann::json::object());
-    args.raw_ = bytes->data;
+    args.raw_ = std::move(bytes->data);
     return args;
   }
-  const nlohmann::json* body = read_json(call.invocation.request.body);
+  nlohmann::json* body = read_json(call.invocation.request.body);
   if (body->is_null())
     return Arguments(call.command, nlohmann::json::object());
   if (!body->is_object())
     return fail("the arguments of command `" + call.command + "` must be a JSON object");
-  return Arguments(call.command, *body);
+  return Arguments(call.command, std::move(*body));
 }
 
 Error Arguments::not_bytes() const {

@@ -28,7 +28,7 @@ class Arguments {
       : command_(std::move(command)), object_(std::move(object)) {}
 
   // The arguments of a call: its JSON body, which must be an object, null or absent, or raw
-  // bytes, which only commands that read raw_bytes() take.
+  // bytes, which only commands that read raw_bytes() take. The body moves out of the call.
   static Result<Arguments> of(CommandCall& call);
 
   const std::string& command() const { return command_; }

@@ -36,8 +36,9 @@ CommandGroup channel_command_group() {
     auto& reply = call.invocation.reply;
     // Only the document the data was kept for gets it, by the id it was given.
     const std::string* id = data_id(call.invocation.request.headers);
-    auto message = id != nullptr ? shell.channel_data().take(*id, call.webview_label, call.document)
-                                 : std::nullopt;
+    auto message = id != nullptr
+                       ? shell.channel_data().take(*id, call.webview.label(), call.document)
+                       : std::nullopt;
     if (!message) {
       reply(command_failure("no channel data is kept under that id"));
       return true;

@@ -44,9 +44,9 @@ Result<json> listen(CommandContext& shell, const CommandCall& call, const json& 
   if (!call.document)
     return fail("the page that asked to listen is no longer on show");
   const std::uint32_t id =
-      shell.events().add(name, target, handler, call.webview_label, *call.document);
+      shell.events().add(name, target, handler, call.webview.label(), *call.document);
   shell.evaluate_in_document(
-      call.webview_label, *call.document,
+      call.webview.label(), *call.document,
       listener_registration_script(name, id, to_json(target).dump(), handler));
   return json(id);
 }
@@ -55,7 +55,7 @@ Result<json> unlisten(CommandContext& shell, const CommandCall& call, const json
   const std::string name = VANTOREL_TRY(event_name(args));
   const std::uint32_t id = VANTOREL_TRY(id_member(args, "eventId"));
   if (call.document)
-    shell.events().remove(name, id, call.webview_label, *call.document);
+    shell.events().remove(name, id, call.webview.label(), *call.document);
   return json(nullptr);
 }
 

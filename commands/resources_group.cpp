@@ -11,14 +11,14 @@ namespace vantorel {
 std::shared_ptr<ResourceTable> table_for(CommandContext& shell, const CommandCall& call) {
   // The web view's table lives with the view; a call that outlived it keeps its objects in the
   // application's table, which lives as long as the application (not owned here).
-  if (auto table = shell.webview_resources(call.webview_label))
+  if (auto table = shell.webview_resources(call.webview.label()))
     return table;
   return {std::shared_ptr<ResourceTable>(), &shell.resources()};
 }
 
 std::shared_ptr<Resource> find_resource(CommandContext& shell, const CommandCall& call,
                                         ResourceId id) {
-  if (auto table = shell.webview_resources(call.webview_label)) {
+  if (auto table = shell.webview_resources(call.webview.label())) {
     if (auto found = table->get(id))
       return found;
   }
@@ -34,7 +34,7 @@ CommandGroup resources_command_group() {
           const Arguments& args) -> Result<nlohmann::json> {
          const auto rid = VANTOREL_TRY(args.required<ResourceId>("rid"));
          std::shared_ptr<Resource> taken;
-         if (auto table = shell.webview_resources(call.webview_label))
+         if (auto table = shell.webview_resources(call.webview.label()))
            taken = table->take(rid);
          if (!taken)
            taken = shell.resources().take(rid);

@@ -57,8 +57,7 @@ desktop::SchemeResponse answer_app_request(const AssetStore& store,
 desktop::SchemeHandler make_app_scheme_handler(const AssetStore& store, std::string window_origin,
                                                Spawn spawn) {
   return [store, spawn = std::move(spawn), origin = std::move(window_origin)](
-             const std::string& /*webview_label*/, desktop::SchemeRequest request,
-             desktop::Responder respond) {
+             desktop::SchemeRequest request, desktop::Responder respond) {
     // Decompressing and typing happen off the main thread, and the answer comes back to it
     // for the responder. The job owns copies of what it reads (the store is a view of the
     // compiled-in tables), since the pool never waits for it at exit.

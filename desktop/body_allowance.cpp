@@ -2,9 +2,8 @@
 
 namespace vantorel::desktop {
 
-std::size_t body_allowance_of(const SchemeEndpoint& endpoint, const std::string& webview_label,
-                              const SchemeRequest& head) {
-  return endpoint.body_allowance ? endpoint.body_allowance(webview_label, head) : 0;
+std::size_t body_allowance_of(const SchemeEndpoint& endpoint, SchemeRequest& head) {
+  return endpoint.body_allowance ? endpoint.body_allowance(head) : 0;
 }
 
 BodyState body_state_for(std::size_t allowance, std::size_t length) {

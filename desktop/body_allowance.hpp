@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "desktop/desktop.hpp"
 
@@ -13,8 +12,7 @@ namespace vantorel::desktop {
 
 // The endpoint's allowance for the request (its body still empty); nothing for an endpoint that
 // reads no bodies.
-std::size_t body_allowance_of(const SchemeEndpoint& endpoint, const std::string& webview_label,
-                              const SchemeRequest& head);
+std::size_t body_allowance_of(const SchemeEndpoint& endpoint, SchemeRequest& head);
 
 // What becomes of a body of which `length` bytes are known (all of it, or what has been read so
 // far) under the allowance: NotRead when the allowance is nothing, TooLarge once the length

@@ -1,6 +1,7 @@
 // A web view's requests to the shell's schemes, their answers, and who answers them.
 #pragma once
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ struct SchemeRequest {
   Headers headers;
   std::string body;
   BodyState body_state = BodyState::Complete;
+  // What the scheme's body allowance read of the head, left for its handler so that the head is
+  // read once. The desktop carries it untouched; empty when no allowance ran.
+  std::any head_reading{};
 };
 
 struct SchemeResponse {
@@ -40,18 +44,17 @@ struct SchemeResponse {
 // Finishes one scheme request. Callable from any thread, exactly once.
 using Responder = std::function<void(SchemeResponse)>;
 
-// Answers the requests of one scheme. Called on the main thread with the label of the web view
-// that asked; may answer later and from another thread through the responder.
-using SchemeHandler =
-    std::function<void(const std::string& webview_label, SchemeRequest request, Responder respond)>;
+// Answers the requests of one scheme in the one web view it was made for. Called on the main
+// thread; may answer later and from another thread through the responder.
+using SchemeHandler = std::function<void(SchemeRequest request, Responder respond)>;
 
 // How many bytes of a request's body its handler takes, decided from the method, URL and headers
 // (the request's body is still empty) before anything of the body is read. Zero: the body is not
-// read at all. Called on the main thread with the label of the web view that asked.
-using BodyAllowance =
-    std::function<std::size_t(const std::string& webview_label, const SchemeRequest& head)>;
+// read at all. It may leave what it read in `head_reading`, and changes nothing else of the
+// request. Called on the main thread, for the web view it was made for.
+using BodyAllowance = std::function<std::size_t(SchemeRequest& head)>;
 
-// One scheme of a web view: its word, its handler, and what it lets a body cost. Without an
+// One scheme of one web view: its word, its handler, and what it lets a body cost. Without an
 // allowance no body is ever read. `lines` is the budget of the lines its requests can make the
 // desktop write (a request dropped without an answer, a body that could not be read): pages
 // send requests as fast as they like, so the shell's endpoints share the one budget of every

@@ -72,12 +72,10 @@ SchemeResponse handler_failure_response() {
                         "The shell could not answer this request"};
 }
 
-void deliver_scheme_request(const SchemeHandler& handler, const std::string& label,
-                            SchemeRequest request, FinishRequest finish,
-                            std::shared_ptr<LineBudget> lines) {
+void deliver_scheme_request(const SchemeHandler& handler, SchemeRequest request,
+                            FinishRequest finish, std::shared_ptr<LineBudget> lines) {
   auto pending = std::make_shared<Pending>(std::move(finish), std::move(lines));
-  if (!guarded("a scheme handler",
-               [&] { handler(label, std::move(request), responder_of(pending)); })) {
+  if (!guarded("a scheme handler", [&] { handler(std::move(request), responder_of(pending)); })) {
     // Nothing is given when the handler had answered before it threw.
     pending->answer(handler_failure_response());
   }

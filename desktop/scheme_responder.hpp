@@ -35,8 +35,7 @@ SchemeResponse handler_failure_response();
 
 // Hands the request to the handler with a responder made from `finish` and `lines`. A handler
 // that throws before it answered gets its request answered with handler_failure_response().
-void deliver_scheme_request(const SchemeHandler& handler, const std::string& label,
-                            SchemeRequest request, FinishRequest finish,
-                            std::shared_ptr<LineBudget> lines);
+void deliver_scheme_request(const SchemeHandler& handler, SchemeRequest request,
+                            FinishRequest finish, std::shared_ptr<LineBudget> lines);
 
 }  // namespace vantorel::desktop

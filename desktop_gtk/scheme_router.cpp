@@ -101,7 +101,6 @@ desktop::Headers request_headers(WebKitURISchemeRequest* request) {
 
 struct Delivery {
   desktop::SchemeHandler handler;
-  std::string label;
   std::shared_ptr<LineBudget> lines;  // the endpoint's budget of lines pages can cause
   desktop::SchemeRequest request;
   GObjectPtr<WebKitURISchemeRequest> webkit_request;
@@ -112,19 +111,14 @@ struct Delivery {
   std::size_t filled = 0;
 };
 
-void deliver(Delivery& delivery) {
-  desktop::deliver_scheme_request(delivery.handler, delivery.label, std::move(delivery.request),
-                                  finish_of(std::move(delivery.webkit_request)), delivery.lines);
-}
-
 void finish_with_error(WebKitURISchemeRequest* request, const char* text) {
   GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-// The body ends in one of three ways: all of it read, more of it than the allowance (the rest is
-// never read), or a read error. The handler hears which; what was read of an incomplete body
-// goes at once.
+// The body ends in one of four ways: all of it read (or there was none), none of it read (the
+// allowance was nothing), more of it than the allowance (the rest is never read), or a read error.
+// The handler hears which; what was read of an incomplete body goes at once.
 void deliver_body(std::unique_ptr<Delivery> delivery, desktop::BodyState state) {
   delivery->body.reset();
   delivery->request.body_state = state;
@@ -133,7 +127,8 @@ void deliver_body(std::unique_ptr<Delivery> delivery, desktop::BodyState state) 
   } else {
     std::string().swap(delivery->request.body);
   }
-  deliver(*delivery);
+  desktop::deliver_scheme_request(delivery->handler, std::move(delivery->request),
+                                  finish_of(std::move(delivery->webkit_request)), delivery->lines);
 }
 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) noexcept;
@@ -199,7 +194,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         }
         delivery->handler = endpoint->handler;
         delivery->lines = desktop::request_line_budget(endpoint->lines);
-        delivery->label = routes->label();
         const char* method = webkit_uri_scheme_request_get_http_method(request);
         delivery->request.method = method != nullptr ? method : "GET";
         delivery->request.uri = webkit_uri_scheme_request_get_uri(request);
@@ -210,17 +204,16 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
         // (it cannot resolve them in this process), so a body nobody admitted is never touched.
         delivery->allowance =
-            desktop::body_allowance_of(*endpoint, delivery->label, delivery->request);
+            desktop::body_allowance_of(*endpoint, delivery->request);
         if (desktop::body_state_for(delivery->allowance, 0) == desktop::BodyState::NotRead) {
-          delivery->request.body_state = desktop::BodyState::NotRead;
-          deliver(*delivery);
+          deliver_body(std::move(delivery), desktop::BodyState::NotRead);
           return;
         }
         // A new reference to the body's stream, or none for a request without a body.
         delivery->body =
             GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
         if (!delivery->body) {
-          deliver(*delivery);
+          deliver_body(std::move(delivery), desktop::BodyState::Complete);
           return;
         }
         read_body(std::move(delivery));

@@ -63,8 +63,7 @@ desktop::FinishRequest finish_of(std::shared_ptr<Task> task) {
 
 // The request's method, URL and headers; its body only as far as the endpoint's allowance, which
 // is asked first, from the rest. (WebKit hands over the body as one block of data.)
-desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
-                               const desktop::SchemeEndpoint& endpoint) {
+desktop::SchemeRequest convert(NSURLRequest* request, const desktop::SchemeEndpoint& endpoint) {
   desktop::SchemeRequest out;
   out.method = request.HTTPMethod != nil ? std_string(request.HTTPMethod) : "GET";
   out.uri = std_string(request.URL.absoluteString);
@@ -75,7 +74,7 @@ desktop::SchemeRequest convert(NSURLRequest* request, const std::string& label,
   if (body == nil || body.length == 0)
     return out;
   out.body_state =
-      desktop::body_state_for(desktop::body_allowance_of(endpoint, label, out), body.length);
+      desktop::body_state_for(desktop::body_allowance_of(endpoint, out), body.length);
   if (out.body_state == desktop::BodyState::Complete)
     out.body.assign(static_cast<const char*>(body.bytes), body.length);
   return out;
@@ -118,9 +117,9 @@ using namespace vantorel;
     return;
   }
   _open[(__bridge const void*)urlSchemeTask] = task;
-  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _label, _endpoint);
+  desktop::SchemeRequest request = mac::convert(urlSchemeTask.request, _endpoint);
   auto handler = _endpoint.handler;
-  desktop::deliver_scheme_request(handler, _label, std::move(request), mac::finish_of(task),
+  desktop::deliver_scheme_request(handler, std::move(request), mac::finish_of(task),
                                   _endpoint.lines);
 }
 

@@ -13,13 +13,16 @@
 #include "desktop/desktop.hpp"
 #include "shell/command_context.hpp"
 #include "shell/lifecycle.hpp"
+#include "shell/webview.hpp"
 
 namespace vantorel {
 
 // A command request that the permission table admitted, on its way to its group.
 struct CommandCall {
-  std::string command;        // the command's name within the group
-  std::string webview_label;  // the web view that sent it
+  std::string command;  // the command's name within the group
+  // The web view that sent it, with its label and its window's; valid while the handler runs (a
+  // command that answers later copies what it needs of it).
+  const Webview& webview;
   // The document that sent it; none when it cannot be told apart from a later one (a request of
   // the ipc scheme whose web view has since moved on to a page of another origin).
   std::optional<desktop::DocumentId> document;

@@ -2,18 +2,11 @@
 
 namespace vantorel {
 
-std::optional<WebviewDocument> Webview::document() const {
-  std::lock_guard lock(mutex_);
-  return document_;
-}
-
 void Webview::show_document(WebviewDocument document) {
-  std::lock_guard lock(mutex_);
   document_ = std::move(document);
 }
 
 bool Webview::queue_script(std::string script) {
-  std::lock_guard lock(mutex_);
   if (!pending_scripts_)
     return false;
   pending_scripts_->push_back(std::move(script));
@@ -21,41 +14,34 @@ bool Webview::queue_script(std::string script) {
 }
 
 std::vector<std::string> Webview::on_commit() {
-  std::lock_guard lock(mutex_);
   load_retry_.on_commit();
   return std::exchange(pending_scripts_, std::nullopt).value_or(std::vector<std::string>{});
 }
 
 void Webview::on_load_finished() {
-  std::lock_guard lock(mutex_);
   load_retry_.on_success();
 }
 
 std::pair<LoadRetry::Duration, std::uint64_t> Webview::on_load_failed() {
-  std::lock_guard lock(mutex_);
   const auto delay = load_retry_.on_failure();
   return {delay, load_retry_.attempt()};
 }
 
 bool Webview::retry_wanted(std::uint64_t attempt) const {
-  std::lock_guard lock(mutex_);
   return load_retry_.wanted(attempt);
 }
 
 std::optional<std::uint64_t> Webview::failing_attempt() const {
-  std::lock_guard lock(mutex_);
   if (!load_retry_.failing())
     return std::nullopt;
   return load_retry_.attempt();
 }
 
 CrashBackoff::Duration Webview::on_crash(CrashBackoff::Clock::time_point now) {
-  std::lock_guard lock(mutex_);
   return crash_backoff_.on_crash(now);
 }
 
 void Webview::on_reload(CrashBackoff::Clock::time_point now) {
-  std::lock_guard lock(mutex_);
   crash_backoff_.on_reload(now);
 }
 

@@ -1,12 +1,11 @@
 // The core's side of one web view: the document it shows, the scripts that wait for its first
 // page, when to load a failed page again, when to reload after its content process ended, and the
-// objects its pages made. The desktop's web view draws; this one remembers. Callable from any
-// thread: the state sits behind the view's own lock.
+// objects its pages made. The desktop's web view draws; this one remembers. Main thread only: the
+// desktop calls every hook there, so the state needs no lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +27,14 @@ struct WebviewDocument {
 class Webview {
  public:
   // A web view stays in the window it was made in.
-  Webview(std::string label, std::string window_label, desktop::WindowId window)
-      : label_(std::move(label)), window_label_(std::move(window_label)), window_(window) {}
+  Webview(desktop::WebviewId id, std::string label, std::string window_label,
+          desktop::WindowId window)
+      : id_(id),
+        label_(std::move(label)),
+        window_label_(std::move(window_label)),
+        window_(window) {}
 
+  desktop::WebviewId id() const { return id_; }
   const std::string& label() const { return label_; }
   const std::string& window_label() const { return window_label_; }
   desktop::WindowId window() const { return window_; }
@@ -38,7 +42,7 @@ class Webview {
 
   // --- Documents ------------------------------------------------------------------------------
   // None until the first one begins.
-  std::optional<WebviewDocument> document() const;
+  const std::optional<WebviewDocument>& document() const { return document_; }
   void show_document(WebviewDocument document);
 
   // --- Scripts asked for before the first page commit -------------------------------------------
@@ -64,12 +68,12 @@ class Webview {
   void on_reload(CrashBackoff::Clock::time_point now);
 
  private:
+  const desktop::WebviewId id_;
   const std::string label_;
   const std::string window_label_;
   const desktop::WindowId window_;
   const std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
 
-  mutable std::mutex mutex_;
   std::optional<WebviewDocument> document_;
   std::optional<std::vector<std::string>> pending_scripts_ = std::vector<std::string>{};
   LoadRetry load_retry_;

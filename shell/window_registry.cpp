@@ -3,7 +3,6 @@
 namespace vantorel {
 
 bool WindowRegistry::insert(WindowRecord window) {
-  std::lock_guard lock(mutex_);
   if (windows_.contains(window.label))
     return false;
   native_[window.id] = window.label;
@@ -13,7 +12,6 @@ bool WindowRegistry::insert(WindowRecord window) {
 }
 
 std::optional<WindowRecord> WindowRegistry::remove_by_id(desktop::WindowId id) {
-  std::lock_guard lock(mutex_);
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->second.id == id) {
       WindowRecord window = std::move(it->second);
@@ -25,17 +23,14 @@ std::optional<WindowRecord> WindowRegistry::remove_by_id(desktop::WindowId id) {
 }
 
 bool WindowRegistry::remove_native(desktop::WindowId id) {
-  std::lock_guard lock(mutex_);
   return native_.erase(id) > 0;
 }
 
 bool WindowRegistry::native_empty() const {
-  std::lock_guard lock(mutex_);
   return native_.empty();
 }
 
 std::optional<std::string> WindowRegistry::label_of(desktop::WindowId id) const {
-  std::lock_guard lock(mutex_);
   const auto it = native_.find(id);
   if (it == native_.end())
     return std::nullopt;
@@ -43,7 +38,6 @@ std::optional<std::string> WindowRegistry::label_of(desktop::WindowId id) const 
 }
 
 std::optional<desktop::WindowId> WindowRegistry::id_of(const std::string& label) const {
-  std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);
   if (it == windows_.end())
     return std::nullopt;
@@ -51,7 +45,6 @@ std::optional<desktop::WindowId> WindowRegistry::id_of(const std::string& label)
 }
 
 std::vector<std::string> WindowRegistry::labels() const {
-  std::lock_guard lock(mutex_);
   std::vector<std::string> labels;
   for (const auto& [label, window] : windows_)
     labels.push_back(label);
@@ -59,17 +52,24 @@ std::vector<std::string> WindowRegistry::labels() const {
 }
 
 std::vector<std::pair<std::string, std::string>> WindowRegistry::webview_labels() const {
-  std::lock_guard lock(mutex_);
   std::vector<std::pair<std::string, std::string>> labels;
   for (const auto& [label, window] : windows_) {
-    for (const auto& webview : window.webviews)
-      labels.emplace_back(webview->label(), label);
+    if (window.webview)
+      labels.emplace_back(window.webview->label(), label);
   }
   return labels;
 }
 
+std::vector<std::shared_ptr<Webview>> WindowRegistry::webviews() const {
+  std::vector<std::shared_ptr<Webview>> webviews;
+  for (const auto& [label, window] : windows_) {
+    if (window.webview)
+      webviews.push_back(window.webview);
+  }
+  return webviews;
+}
+
 std::vector<WindowListener> WindowRegistry::listeners(const std::string& label) const {
-  std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);
   if (it == windows_.end())
     return {};
@@ -77,7 +77,6 @@ std::vector<WindowListener> WindowRegistry::listeners(const std::string& label) 
 }
 
 bool WindowRegistry::add_listener(const std::string& label, WindowListener listener) {
-  std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);
   if (it == windows_.end())
     return false;
@@ -86,31 +85,34 @@ bool WindowRegistry::add_listener(const std::string& label, WindowListener liste
 }
 
 std::shared_ptr<ResourceTable> WindowRegistry::window_resources(const std::string& label) const {
-  std::lock_guard lock(mutex_);
   const auto it = windows_.find(label);
   return it != windows_.end() ? it->second.resources : nullptr;
 }
 
 std::shared_ptr<Webview> WindowRegistry::find_webview(const std::string& label) const {
-  std::lock_guard lock(mutex_);
   for (const auto& [window_label, window] : windows_) {
-    for (const auto& webview : window.webviews) {
-      if (webview->label() == label)
-        return webview;
-    }
+    if (window.webview && window.webview->label() == label)
+      return window.webview;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Webview> WindowRegistry::find_webview(desktop::WebviewId id) const {
+  for (const auto& [window_label, window] : windows_) {
+    if (window.webview && window.webview->id() == id)
+      return window.webview;
   }
   return nullptr;
 }
 
 std::pair<std::vector<std::shared_ptr<ResourceTable>>, std::vector<std::shared_ptr<ResourceTable>>>
 WindowRegistry::resource_tables() const {
-  std::lock_guard lock(mutex_);
   std::vector<std::shared_ptr<ResourceTable>> window_tables;
   std::vector<std::shared_ptr<ResourceTable>> webview_tables;
   for (const auto& [label, window] : windows_) {
     window_tables.push_back(window.resources);
-    for (const auto& webview : window.webviews)
-      webview_tables.push_back(webview->resources());
+    if (window.webview)
+      webview_tables.push_back(window.webview->resources());
   }
   return {std::move(window_tables), std::move(webview_tables)};
 }

@@ -100,7 +100,7 @@ TEST(Lifetime, NothingOfTheCoreIsCalledAfterTheLoopEnds) {
     options.hooks.on_page_load = [&](desktop::PageLoadEvent, const std::string&) { ++page_loads; };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-contract",
-        [&](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+        [&](desktop::SchemeRequest, desktop::Responder respond) {
           ++scheme_requests;
           respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>late</p>"});
         },
@@ -186,7 +186,7 @@ TEST(Lifetime, NoPromptOrTheRequestItAnswersOutlivesQuit) {
     };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-dialogs",
-        [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+        [](desktop::SchemeRequest, desktop::Responder respond) {
           respond(desktop::SchemeResponse{
               200,
               {{"Content-Type", "text/html"}},

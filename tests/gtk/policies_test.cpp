@@ -36,7 +36,7 @@ desktop::WebviewOptions chooser_page(bool& loaded) {
   };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-page",
-      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+      [](desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
       },
       nullptr, nullptr});
@@ -128,7 +128,7 @@ std::string dialog_results(desktop::WebviewOptions options, std::vector<std::str
   }
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-page",
-      [](const std::string&, desktop::SchemeRequest, desktop::Responder respond) {
+      [](desktop::SchemeRequest, desktop::Responder respond) {
         respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, "<p>dialogs</p>"});
       },
       nullptr, nullptr});

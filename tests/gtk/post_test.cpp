@@ -53,15 +53,15 @@ struct Post {
     options.posted_message_limit = limit;
     options.url = "vantorel-page://localhost/first";
     options.hooks.on_posted_message = [this](const desktop::PostedMessage& message) {
-      received.push_back(
-          {message.url, message.document, std::string(message.text), message.too_large});
+      received.push_back({std::string(message.url), message.document, std::string(message.text),
+                          message.too_large});
     };
     options.hooks.on_document = [this](const std::string& url, desktop::DocumentId document) {
       documents.emplace_back(url, document);
     };
     options.scheme_handlers.push_back(desktop::SchemeEndpoint{
         "vantorel-page",
-        [](const std::string&, desktop::SchemeRequest request, desktop::Responder respond) {
+        [](desktop::SchemeRequest request, desktop::Responder respond) {
           std::string body = "<!doctype html><p>second</p>";
           if (request.uri.ends_with("/first"))
             body = kFirstPage;

@@ -66,19 +66,18 @@ desktop::SchemeResponse html(std::string body) {
 // Serves the pages above on any scheme: the own page at /own, frames at /frame, the remote top
 // page at /top.
 desktop::SchemeEndpoint page_scheme(const std::string& scheme) {
-  return desktop::SchemeEndpoint{scheme,
-                                 [](const std::string&, const desktop::SchemeRequest& request,
-                                    const desktop::Responder& respond) {
-                                   const std::string path =
-                                       request.uri.substr(request.uri.find("://") + 3);
-                                   if (path.find("/own") != std::string::npos)
-                                     respond(html(with_sender(kOwnPage)));
-                                   else if (path.find("/frame") != std::string::npos)
-                                     respond(html(with_sender(kFrame)));
-                                   else
-                                     respond(html(with_sender(kRemoteTop)));
-                                 },
-                                 nullptr, nullptr};
+  return desktop::SchemeEndpoint{
+      scheme,
+      [](const desktop::SchemeRequest& request, const desktop::Responder& respond) {
+        const std::string path = request.uri.substr(request.uri.find("://") + 3);
+        if (path.find("/own") != std::string::npos)
+          respond(html(with_sender(kOwnPage)));
+        else if (path.find("/frame") != std::string::npos)
+          respond(html(with_sender(kFrame)));
+        else
+          respond(html(with_sender(kRemoteTop)));
+      },
+      nullptr, nullptr};
 }
 
 // What reached the guarded scheme's handler: the sender's name, its Origin, the body's size.
@@ -114,8 +113,7 @@ TEST(SchemeGuard, OnlyTheShellsOwnDocumentsReachTheGuardedSchemeAndEachIsJudgedB
   options.scheme_handlers.push_back(page_scheme("remote-page"));
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "guarded-ipc",
-      [&](const std::string&, const desktop::SchemeRequest& request,
-          const desktop::Responder& respond) {
+      [&](const desktop::SchemeRequest& request, const desktop::Responder& respond) {
         const std::string who = request.uri.substr(request.uri.rfind('/') + 1);
         arrivals.push_back(Arrival{who, header(request.headers, "Origin"), request.body.size()});
         respond(desktop::SchemeResponse{
@@ -123,7 +121,7 @@ TEST(SchemeGuard, OnlyTheShellsOwnDocumentsReachTheGuardedSchemeAndEachIsJudgedB
             {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
             "got " + std::to_string(request.body.size())});
       },
-      [](const std::string&, const desktop::SchemeRequest&) { return 2 * kBody; }, nullptr});
+      [](const desktop::SchemeRequest&) { return 2 * kBody; }, nullptr});
   // The own pages: those of the base URL's origin, and those of the custom scheme.
   options.guarded_schemes.emplace(
       "guarded-ipc", desktop::OriginRules{"vantorel-page://localhost", {"trusted-page"}});

@@ -83,8 +83,7 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
   };
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-read",
-      [&](const std::string& label, desktop::SchemeRequest request, desktop::Responder respond) {
-        EXPECT_EQ(label, "router");
+      [&](desktop::SchemeRequest request, desktop::Responder respond) {
         if (request.method == "GET") {
           auto page = text_response(kPage);
           page.headers[0].second = "text/html";
@@ -97,22 +96,21 @@ TEST(SchemeRouter, ReadsBodiesUpToTheAllowanceAndNoneWithoutOneAndKeepsNothingAf
         respond(text_response(state_name(request.body_state) + " " +
                               std::to_string(request.body.size())));
       },
-      [&](const std::string& label, const desktop::SchemeRequest& head) {
+      [&](const desktop::SchemeRequest& head) {
         // Asked before the body is read, with the head alone.
-        EXPECT_EQ(label, "router");
         EXPECT_TRUE(head.body.empty());
         heads_seen.push_back(head.method);
         return kAllowance;
       },
       nullptr});
-  options.scheme_handlers.push_back(desktop::SchemeEndpoint{
-      "vantorel-quiet",
-      [&](const std::string&, desktop::SchemeRequest request, desktop::Responder respond) {
-        EXPECT_EQ(request.method, "POST");
-        respond(text_response(state_name(request.body_state) + " " +
-                              std::to_string(request.body.size())));
-      },
-      nullptr, nullptr});
+  options.scheme_handlers.push_back(
+      desktop::SchemeEndpoint{"vantorel-quiet",
+                              [&](desktop::SchemeRequest request, desktop::Responder respond) {
+                                EXPECT_EQ(request.method, "POST");
+                                respond(text_response(state_name(request.body_state) + " " +
+                                                      std::to_string(request.body.size())));
+                              },
+                              nullptr, nullptr});
 
   auto webview = Webview::create(std::move(options), contexts, [](const auto&) {});
   ASSERT_TRUE(webview.ok()) << webview.error().message;

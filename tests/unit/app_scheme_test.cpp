@@ -187,7 +187,7 @@ TEST(AppSchemeHandler, AnswersOnAWorkerThroughTheResponder) {
       store, kOrigin, [&pool](WorkerJob job) { pool.spawn(std::move(job)); });
 
   std::optional<std::pair<SchemeResponse, std::thread::id>> answered;
-  handler("main", SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},
+  handler(SchemeRequest{"POST", "vantorel://localhost/app.css?v=2", {}, "ignored"},
           [&answered](SchemeResponse response) {
             answered.emplace(std::move(response), std::this_thread::get_id());
           });

@@ -55,7 +55,7 @@ struct Bridge {
     auto answer = std::make_shared<Answer>();
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
-    webview().scheme_handlers[1].handler("main", std::move(request),
+    webview().scheme_handlers[1].handler(std::move(request),
                                          [answer, alive](desktop::SchemeResponse response) {
                                            answer->response = std::move(response);
                                          });
@@ -156,7 +156,7 @@ TEST(IpcScheme, WrongKeysAndTheirDroppedRequestsShareOneLineBudget) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) {
       desktop::deliver_scheme_request(
-          ipc.handler, "main",
+          ipc.handler,
           b.post("plugin%3Aevent%7Cemit", kRemotePage, "0000000000000000000z", R"({"event":"x"})"),
           [&](std::optional<desktop::SchemeResponse> answer) { finished += answer ? 0 : 1; },
           ipc.lines);
@@ -192,27 +192,29 @@ TEST(IpcScheme, ABodyIsWeighedFromTheHeadBeforeItIsRead) {
     struct Case {
       const char* what;
       desktop::SchemeRequest head;
-      std::string label;
       std::size_t allowed;
     };
-    const Case cases[] = {
-        {"local page", b.post(title, "vantorel://localhost", b.key(), ""), "main",
-         kMaxRequestBytes},
-        {"remote page", b.post(title, "http://127.0.0.1:9", b.key(), ""), "main", 0},
-        {"opaque origin", b.post(title, "null", b.key(), ""), "main", 0},
-        {"wrong key", b.post(title, "vantorel://localhost", "0000000000000000000z", ""), "main", 0},
+    Case cases[] = {
+        {"local page", b.post(title, "vantorel://localhost", b.key(), ""), kMaxRequestBytes},
+        {"remote page", b.post(title, "http://127.0.0.1:9", b.key(), ""), 0},
+        {"opaque origin", b.post(title, "null", b.key(), ""), 0},
+        {"wrong key", b.post(title, "vantorel://localhost", "0000000000000000000z", ""), 0},
         {"no callback",
          without(b.post(title, "vantorel://localhost", b.key(), ""),
                  std::string(vocabulary::kCallbackHeader)),
-         "main", 0},
-        {"web view gone", b.post(title, "vantorel://localhost", b.key(), ""), "gone", 0},
-        {"not a POST", {"PUT", "ipc://localhost/x", {}, ""}, "main", 0},
+         0},
+        {"not a POST", {"PUT", "ipc://localhost/x", {}, ""}, 0},
     };
-    for (const Case& c : cases)
-      EXPECT_EQ(allowance(c.label, c.head), c.allowed) << c.what;
+    for (Case& c : cases)
+      EXPECT_EQ(allowance(c.head), c.allowed) << c.what;
     // The app scheme answers from the URL alone and never has a body read.
     EXPECT_FALSE(b.webview().scheme_handlers[0].body_allowance);
-    b.shell.desktop.terminate();
+    // The allowance was made for its web view; once that is gone with its window, no body is
+    // read. (Kept here, since the web view's options go with the window.)
+    const desktop::BodyAllowance kept = allowance;
+    desktop::SchemeRequest head = b.post(title, "vantorel://localhost", b.key(), "");
+    b.shell.desktop.click_close(1_window);
+    EXPECT_EQ(kept(head), 0u) << "web view gone";
   });
   EXPECT_EQ(b.shell.run(std::move(b.config)), 0);
 }

@@ -82,7 +82,7 @@ struct Commands {
                const std::string& content_type = "application/json") {
     Outcome outcome;
     webview().scheme_handlers[1].handler(
-        "main", request(group, command, body, content_type), [&](desktop::SchemeResponse response) {
+        request(group, command, body, content_type), [&](desktop::SchemeResponse response) {
           bool bytes = false;
           for (const auto& [name, value] : response.headers) {
             if (name == vocabulary::kResponseStatusHeader)
@@ -104,9 +104,8 @@ struct Commands {
   // Calls the group's handler directly, as the web view `main` would past the permission table.
   Outcome direct(const CommandGroup& group, const std::string& command, const json& args) {
     Outcome outcome;
-    CommandCall c;
-    c.command = command;
-    c.webview_label = "main";
+    const Webview sender{desktop::WebviewId{1}, "main", "main", 1_window};
+    CommandCall c{command, sender, std::nullopt, Invocation{}};
     c.invocation.request.body = args;
     c.invocation.reply = [&](CommandOutcome answer) {
       outcome.ok = answer.ok;

@@ -45,8 +45,9 @@ struct Opener {
     CommandRequest request;
     request.identifier = "plugin:opener|" + command;
     request.body = std::move(args);
+    const Webview sender{desktop::WebviewId{1}, "main", "main", desktop::WindowId{1}};
     CommandCall call{
-        command, "main", std::nullopt,
+        command, sender, std::nullopt,
         Invocation{std::move(request),
                    [promise](CommandOutcome outcome) { promise->set_value(std::move(outcome)); },
                    std::move(entries)}};
@@ -268,7 +269,8 @@ TEST(OpenerArguments, ANullWithIsNoWith) {
 TEST(OpenerGroup, OtherCommandsAreNotItsOwn) {
   Opener opener;
   bool replied = false;
-  CommandCall call{"open", "main", std::nullopt,
+  const Webview sender{desktop::WebviewId{1}, "main", "main", desktop::WindowId{1}};
+  CommandCall call{"open", sender, std::nullopt,
                    Invocation{CommandRequest{}, [&](CommandOutcome) { replied = true; }, {}}};
   EXPECT_FALSE(opener.group.on_command(*opener.app, call));
   EXPECT_FALSE(replied);

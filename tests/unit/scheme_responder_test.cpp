@@ -114,8 +114,8 @@ TEST(SchemeResponder, DroppedRequestsWarnWithinTheBudgetTheyShare) {
   }
   vantorel::testing::LogCapture log;
   budget.now += std::chrono::seconds(1);
-  deliver_scheme_request([](const std::string&, const SchemeRequest&, const Responder&) {}, "main",
-                         SchemeRequest{}, engine.finish(), budget.lines);
+  deliver_scheme_request([](const SchemeRequest&, const Responder&) {}, SchemeRequest{},
+                         engine.finish(), budget.lines);
   EXPECT_EQ(log.messages(log::Level::Warn),
             std::vector<std::string>{"a scheme request was dropped without an answer (993 more "
                                      "lines were held back before this one.)"});
@@ -130,22 +130,22 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
   };
   std::vector<Case> cases = {
       {"throws before answering",
-       [](const std::string&, const SchemeRequest&, const Responder&) {
+       [](const SchemeRequest&, const Responder&) {
          throw std::runtime_error("broken");
        },
        500},
       {"answers, then throws",
-       [](const std::string&, const SchemeRequest&, const Responder& respond) {
+       [](const SchemeRequest&, const Responder& respond) {
          respond(answer(201, "made"));
          throw std::runtime_error("broken afterwards");
        },
        201},
       {"answers",
-       [](const std::string&, const SchemeRequest&, const Responder& respond) {
+       [](const SchemeRequest&, const Responder& respond) {
          respond(answer(200, "fine"));
        },
        200},
-      {"keeps no responder", [](const std::string&, const SchemeRequest&, const Responder&) {},
+      {"keeps no responder", [](const SchemeRequest&, const Responder&) {},
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -153,7 +153,7 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
     vantorel::testing::LogCapture log;
     Engine engine;
     Budget budget;
-    deliver_scheme_request(c.handler, "main", SchemeRequest{}, engine.finish(), budget.lines);
+    deliver_scheme_request(c.handler, SchemeRequest{}, engine.finish(), budget.lines);
     ASSERT_EQ(engine.finished.size(), 1u);
     const auto& finished = engine.finished[0];
     ASSERT_EQ(finished.has_value(), c.status.has_value());
@@ -167,7 +167,7 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
   EXPECT_EQ(failure.body, "The shell could not answer this request");
 }
 
-TEST(SchemeResponder, TheHandlerGetsTheRequestAndTheLabel) {
+TEST(SchemeResponder, TheHandlerGetsTheRequest) {
   Engine engine;
   Budget budget;
   std::string seen;
@@ -175,13 +175,13 @@ TEST(SchemeResponder, TheHandlerGetsTheRequestAndTheLabel) {
   request.method = "POST";
   request.uri = "ipc://localhost/x";
   deliver_scheme_request(
-      [&](const std::string& label, const SchemeRequest& got, Responder respond) {
-        seen = label + " " + got.method + " " + got.uri;
+      [&](const SchemeRequest& got, Responder respond) {
+        seen = got.method + " " + got.uri;
         // Answered later, from another thread.
         std::thread([respond = std::move(respond)] { respond(answer(200, "later")); }).join();
       },
-      "panel", std::move(request), engine.finish(), budget.lines);
-  EXPECT_EQ(seen, "panel POST ipc://localhost/x");
+      std::move(request), engine.finish(), budget.lines);
+  EXPECT_EQ(seen, "POST ipc://localhost/x");
   ASSERT_EQ(engine.finished.size(), 1u);
   ASSERT_TRUE(engine.finished[0]);
   EXPECT_EQ(engine.finished[0]->body, "later");
