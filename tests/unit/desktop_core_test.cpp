@@ -370,11 +370,11 @@ TEST(BodyAllowance, TheBodysStateFollowsFromTheAllowanceAndTheLengthKnown) {
 
   SchemeEndpoint endpoint;
   SchemeRequest head{"POST", "ipc://localhost/x", {}, {}, BodyState::Complete};
-  EXPECT_EQ(body_allowance_of(endpoint, "main", head), 0u) << "an endpoint that reads no bodies";
-  endpoint.body_allowance = [](const std::string& label, const SchemeRequest& request) {
-    return label == "main" && request.method == "POST" ? std::size_t{64} : std::size_t{1};
+  EXPECT_EQ(body_allowance_of(endpoint, head), 0u) << "an endpoint that reads no bodies";
+  endpoint.body_allowance = [](SchemeRequest& request) {
+    return request.method == "POST" ? std::size_t{64} : std::size_t{1};
   };
-  EXPECT_EQ(body_allowance_of(endpoint, "main", head), 64u);
+  EXPECT_EQ(body_allowance_of(endpoint, head), 64u);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/unit/commands_fixture.hpp"
@@ -42,9 +41,8 @@ Planned plan(int i) {
   }
 }
 
+// Filled on the main thread, where every answer arrives.
 struct Tally {
-  std::mutex mutex;
-  std::condition_variable all_in;
   std::vector<int> answers = std::vector<int>(kRequests, 0);
   std::vector<std::string> wrong;
   int total = 0;
@@ -67,21 +65,22 @@ TEST(Load, TenThousandRequestsAtOnceAreEachAnsweredOnceWithTheirOwnValue) {
             const bool right =
                 ok == p.ok && (p.answer.back() == '"' ? response.body == p.answer
                                                       : response.body.rfind(p.answer, 0) == 0);
-            std::lock_guard lock(tally->mutex);
             ++tally->answers[static_cast<std::size_t>(i)];
             if (!right && tally->wrong.size() < 5)
               tally->wrong.push_back(std::to_string(i) + ": " + response.body);
-            if (++tally->total >= kRequests)
-              tally->all_in.notify_all();
+            ++tally->total;
           });
     }
-    // The worker pool answers from its own threads; the loop only waits for it here.
-    std::unique_lock lock(tally->mutex);
-    EXPECT_TRUE(tally->all_in.wait_for(lock, std::chrono::minutes(5),
-                                       [&] { return tally->total >= kRequests; }))
-        << tally->total << " of " << kRequests << " answered";
+    // The worker pool makes the answers on its own threads and posts each back to the main
+    // thread, where the loop hands it to the responder: the loop runs those jobs until all are in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const auto all_in = [&] { return tally->total >= kRequests; };
+    while (!all_in() && std::chrono::steady_clock::now() < deadline) {
+      c.shell.desktop.run_posted();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(all_in()) << tally->total << " of " << kRequests << " answered";
   });
-  std::lock_guard lock(tally->mutex);
   EXPECT_EQ(tally->total, kRequests);
   for (int i = 0; i < kRequests; ++i)
     ASSERT_EQ(tally->answers[static_cast<std::size_t>(i)], 1) << "request " << i;
