@@ -2,6 +2,8 @@
 # Builds the Debian package the way docs/packaging.md does, from a build whose panel is the local
 # test panel, checks it with lintian, then installs it on this machine, runs the installed program
 # and purges it (tests/package). Needs root or sudo, and no Vantorel installed already.
+# `tools/test_package.sh --build-only` only builds the package (the test command does so while
+# other tests run, and runs the whole script later).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,7 @@ build=build/package-test
 cmake --preset package -B "$build" -DVANTOREL_PANEL_URL=http://127.0.0.1:27635/login
 cmake --build "$build" --target package
 package="$build/vantorel_1.0.0_amd64.deb"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 
 # Errors fail the run; warnings and notes are printed for whoever reads the log.
 lintian --fail-on error --display-info "$package"

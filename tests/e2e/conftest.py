@@ -16,9 +16,13 @@ from panel_server import PanelServer, tls_context
 import x11
 
 # The builds of the shell these tests run (tests/e2e/CMakeLists.txt) and their panel URLs.
-# The tests' fixed ports (27631-27639) lie below the kernel's range for outgoing connections
-# (32768-60999): no connection of the machine can take one as its own end, or connect to itself
-# on one, while a test means to listen there or to find it closed.
+# The ports a build has compiled into its panel URL, and those a test must know before anything
+# listens there (or that nothing may ever listen on), are fixed (27631-27639). They lie below the
+# kernel's range for outgoing connections (32768-60999): no connection of the machine can take one
+# as its own end, or connect to itself on one, while a test means to listen there or to find it
+# closed. A server whose port a test reads back once it listens takes one from the system instead
+# (PanelServer's port 0). Under ctest each file has a network namespace of its own, so two files,
+# or two test runs, never meet on a port (tests/e2e/CMakeLists.txt).
 HTTP_PORT = 27631
 HTTPS_PORT = 27632
 BUILD_DIR = Path(os.environ.get("VANTOREL_E2E_BUILD_DIR", "build/dev/tests/e2e"))

@@ -29,10 +29,10 @@ class Page:
 
 
 class PanelServer:
-    """Serves `pages` (path -> Page); POST /report stores the JSON body under its `name`."""
+    """Serves `pages` (path -> Page); POST /report stores the JSON body under its `name`. Port 0
+    (the default) takes a free port from the system, read back as `port` once it listens."""
 
-    def __init__(self, port, tls_context=None):
-        self.port = port
+    def __init__(self, port=0, tls_context=None):
         self.pages = {}
         self.requests = []
         self.reports = {}
@@ -96,6 +96,7 @@ class PanelServer:
             do_GET = do_POST = do_OPTIONS = do_HEAD = _handle
 
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.port = self._httpd.server_address[1]
         self._httpd.daemon_threads = True
         if tls_context is not None:
             self._httpd.socket = tls_context.wrap_socket(self._httpd.socket, server_side=True)

@@ -18,7 +18,6 @@ FAILING_SHELL = "vantorel-test-failing-shell"
 CREAM = (250, 240, 200)
 LATE_PORT = 27636     # a server the test starts only once the page shows
 CLOSED_PORT = 27637   # nothing ever listens here
-UNTRUSTED_PORT = 27638
 DRIVER_PORT = 27639   # this file's WebKitWebDriver, apart from test_webdriver.py's
 # The corner kept for the window buttons, and the strip of discs in it (docs/desktop.md).
 BOX = (80, 28)
@@ -122,15 +121,18 @@ def shown_page(session):
      "The server panel.vantorel.invalid could not be found.", "panel.vantorel.invalid"),
     (f"http://127.0.0.1:{CLOSED_PORT}/login", "Can't reach Vantorel",
      "The server 127.0.0.1 refused the connection.", "Connection refused"),
-    (f"https://127.0.0.1:{UNTRUSTED_PORT}/login", "The connection is not secure",
+    # {untrusted}: the port the untrusted server below took from the system.
+    ("https://127.0.0.1:{untrusted}/login", "The connection is not secure",
      "its certificate cannot be trusted: it is signed by an authority this computer does not "
-     "trust", f"https://127.0.0.1:{UNTRUSTED_PORT}/login"),
+     "trust", "https://127.0.0.1:{untrusted}/login"),
 ], ids=["host not found", "refused", "untrusted certificate"])
 def test_each_failure_shows_its_reason_the_countdown_and_the_button(driven, test_ca, where, title,
                                                                     reason, detail):
     # A server whose certificate comes from the tests' own authority, which the shell's system
     # does not trust.
-    with PanelServer(UNTRUSTED_PORT, tls_context(test_ca["cert"], test_ca["key"])) as server:
+    with PanelServer(tls_context=tls_context(test_ca["cert"], test_ca["key"])) as server:
+        where = where.format(untrusted=server.port)
+        detail = detail.format(untrusted=server.port)
         server.serve("/login", report_page("untrusted", "send();"))
         session = driven(where)
         page = shown_page(session)
