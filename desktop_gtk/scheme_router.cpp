@@ -203,8 +203,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) noexcept {
         // The handler says what the body may cost before the engine is asked for it. Asking is
         // itself a cost worth avoiding: the engine crashes on a body that holds a Blob or a File
         // (it cannot resolve them in this process), so a body nobody admitted is never touched.
-        delivery->allowance =
-            desktop::body_allowance_of(*endpoint, delivery->request);
+        delivery->allowance = desktop::body_allowance_of(*endpoint, delivery->request);
         if (desktop::body_state_for(delivery->allowance, 0) == desktop::BodyState::NotRead) {
           deliver_body(std::move(delivery), desktop::BodyState::NotRead);
           return;

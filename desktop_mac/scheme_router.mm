@@ -73,8 +73,7 @@ desktop::SchemeRequest convert(NSURLRequest* request, const desktop::SchemeEndpo
   NSData* body = request.HTTPBody;
   if (body == nil || body.length == 0)
     return out;
-  out.body_state =
-      desktop::body_state_for(desktop::body_allowance_of(endpoint, out), body.length);
+  out.body_state = desktop::body_state_for(desktop::body_allowance_of(endpoint, out), body.length);
   if (out.body_state == desktop::BodyState::Complete)
     out.body.assign(static_cast<const char*>(body.bytes), body.length);
   return out;

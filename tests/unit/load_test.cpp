@@ -55,8 +55,7 @@ TEST(Load, TenThousandRequestsAtOnceAreEachAnsweredOnceWithTheirOwnValue) {
     for (int i = 0; i < kRequests; ++i) {
       const Planned p = plan(i);
       c.webview().scheme_handlers[1].handler(
-          c.request(p.group, p.command, p.body),
-          [tally, i, p](desktop::SchemeResponse response) {
+          c.request(p.group, p.command, p.body), [tally, i, p](desktop::SchemeResponse response) {
             bool ok = false;
             for (const auto& [name, value] : response.headers) {
               if (name == vocabulary::kResponseStatusHeader)

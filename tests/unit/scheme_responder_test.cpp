@@ -130,10 +130,7 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
   };
   std::vector<Case> cases = {
       {"throws before answering",
-       [](const SchemeRequest&, const Responder&) {
-         throw std::runtime_error("broken");
-       },
-       500},
+       [](const SchemeRequest&, const Responder&) { throw std::runtime_error("broken"); }, 500},
       {"answers, then throws",
        [](const SchemeRequest&, const Responder& respond) {
          respond(answer(201, "made"));
@@ -141,12 +138,8 @@ TEST(SchemeResponder, AHandlerThatThrowsGetsASettledAnswer) {
        },
        201},
       {"answers",
-       [](const SchemeRequest&, const Responder& respond) {
-         respond(answer(200, "fine"));
-       },
-       200},
-      {"keeps no responder", [](const SchemeRequest&, const Responder&) {},
-       std::nullopt},
+       [](const SchemeRequest&, const Responder& respond) { respond(answer(200, "fine")); }, 200},
+      {"keeps no responder", [](const SchemeRequest&, const Responder&) {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
