@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "base/guarded.hpp"
+#include "desktop_gtk/toplevel.hpp"
 #include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
 namespace {
-
-GtkWindow* toplevel_of(WebKitWebView* view) {
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
 
 // The request a chooser answers. It belongs to the chooser's response handler and goes with the
 // chooser, answered or not (an unanswered request is cancelled by the engine when it goes).

@@ -9,15 +9,11 @@
 
 #include "base/guarded.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/toplevel.hpp"
 #include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
 namespace {
-
-GtkWindow* toplevel_of(WebKitWebView* view) {
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
 
 // The request a prompt answers, owned by the prompt's response handler: it goes with the dialog,
 // also when the dialog is destroyed unanswered (at quit), and the engine then denies it.
