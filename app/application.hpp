@@ -79,7 +79,7 @@ class Application final : public CommandContext {
 
   // Runs the script in the web view's page; before the first page commit it waits in the
   // pending script queue.
-  Result<void> evaluate_script(const std::string& webview_label, std::string script);
+  Result<void> evaluate_script(const std::string& webview_label, const std::string& script);
 
   // --- The loop -----------------------------------------------------------------------------
   // Enters the running phase (jobs from other threads now go through the loop) and returns what

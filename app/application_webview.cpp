@@ -183,7 +183,8 @@ void Application::on_page_load(const std::string& label, Webview* webview,
     desktop_.evaluate_script(webview->window(), script);
 }
 
-Result<void> Application::evaluate_script(const std::string& webview_label, std::string script) {
+Result<void> Application::evaluate_script(const std::string& webview_label,
+                                          const std::string& script) {
   const auto webview = windows_.find_webview(webview_label);
   if (!webview)
     return fail("failed to find webview `" + webview_label + "`");

@@ -25,7 +25,7 @@ CommandEndpoint::CommandEndpoint(std::string invoke_key, Permissions permissions
       registry_(registry),
       commands_(commands) {}
 
-desktop::SchemeEndpoint CommandEndpoint::ipc_scheme(std::weak_ptr<const Webview> webview) {
+desktop::SchemeEndpoint CommandEndpoint::ipc_scheme(const std::weak_ptr<const Webview>& webview) {
   return desktop::SchemeEndpoint{
       std::string(kIpcScheme),
       [this, webview](desktop::SchemeRequest request, desktop::Responder respond) {
@@ -157,7 +157,7 @@ void CommandEndpoint::report_malformed(const Webview& webview, desktop::Document
 }
 
 void CommandEndpoint::run_in_document(desktop::WindowId window, desktop::DocumentId document,
-                                      std::string script) {
+                                      const std::string& script) {
   commands_.desktop().evaluate_in_document(window, document, script);
 }
 

@@ -36,7 +36,7 @@ class CommandEndpoint {
   // The ipc scheme of one web view as the desktop serves it: its handler and what a request's
   // body may cost. Both hold the web view weakly: a request that comes in after its window went
   // is answered with a failure.
-  desktop::SchemeEndpoint ipc_scheme(std::weak_ptr<const Webview> webview);
+  desktop::SchemeEndpoint ipc_scheme(const std::weak_ptr<const Webview>& webview);
 
   // What the pages of one web view post on its post, held as weakly. Main thread only.
   std::function<void(const desktop::PostedMessage&)> post_hook(
@@ -65,7 +65,8 @@ class CommandEndpoint {
                         const std::string& text);
   // Runs the script in that document of the window, and nowhere once it has moved on; from any
   // thread. Every answer on the post goes this one way.
-  void run_in_document(desktop::WindowId window, desktop::DocumentId document, std::string script);
+  void run_in_document(desktop::WindowId window, desktop::DocumentId document,
+                       const std::string& script);
 
   CommandJudge judge_;
   std::shared_ptr<LineBudget> page_lines_;

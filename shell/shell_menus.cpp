@@ -22,7 +22,7 @@ std::optional<Menu> ShellMenus::replace_app_menu(Menu menu) {
     stash_.unstash(previous->id);
 
   stash_.stash(menu);
-  app_menu_ = menu;
+  app_menu_ = std::move(menu);
   if (Result<void> installed = desktop_->set_app_menu(&*app_menu_); !installed)
     log::debug("installing the application menu failed: " + installed.error().message);
   return previous;
@@ -35,12 +35,12 @@ void ShellMenus::show_changed_app_menu(Menu menu) {
     log::warn("the changed application menu cannot be shown: " + installed.error().message);
 }
 
-Result<void> ShellMenus::show_window_menu(desktop::WindowId window, Menu menu) {
+Result<void> ShellMenus::show_window_menu(desktop::WindowId window, const Menu& menu) {
   stash_.stash(menu);
   return desktop_->set_window_menu(window, &menu);
 }
 
-Result<void> ShellMenus::popup_menu(desktop::WindowId window, Menu menu,
+Result<void> ShellMenus::popup_menu(desktop::WindowId window, const Menu& menu,
                                     std::optional<Position> at) {
   // Stashed, so that an About item in it is found when chosen.
   stash_.stash(menu);

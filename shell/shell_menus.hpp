@@ -27,6 +27,7 @@ class ShellMenus {
  public:
   // The desktop must outlive the menus.
   explicit ShellMenus(desktop::Desktop& desktop) : desktop_(&desktop) {}
+  ~ShellMenus() = default;
   ShellMenus(const ShellMenus&) = delete;
   ShellMenus& operator=(const ShellMenus&) = delete;
 
@@ -51,9 +52,9 @@ class ShellMenus {
   // logged. The earlier form stays in the stash, so its items are still found.
   void show_changed_app_menu(Menu menu);
   // Gives the window a menu of its own; fails when there is no such window.
-  Result<void> show_window_menu(desktop::WindowId window, Menu menu);
+  Result<void> show_window_menu(desktop::WindowId window, const Menu& menu);
   // Shows the menu as a pop-up over the window's web view (see Desktop::popup_menu).
-  Result<void> popup_menu(desktop::WindowId window, Menu menu, std::optional<Position> at);
+  Result<void> popup_menu(desktop::WindowId window, const Menu& menu, std::optional<Position> at);
 
   // --- Chosen items ---------------------------------------------------------------------------
   // Listeners of every chosen item, for the life of the application.
