@@ -36,8 +36,19 @@ def test_the_page_sees_keys_before_the_menu_shortcuts(launch, panel):
     shell = launch()
     window = shell.window()
     panel.wait_for_request("/ready")
-    x11.key(shell.env, window, "ctrl+w")
-    panel.wait_for_request("/took-ctrl-w")
+    # A press the page did not see never reached the shell either (the page is given every key
+    # first; on a busy machine the X server now and then gives the first key after a window
+    # appears to nobody), so only then is it sent again. One the shell took before the page
+    # would have closed the window, which the check below sees.
+    for _ in range(3):
+        x11.key(shell.env, window, "ctrl+w")
+        try:
+            panel.wait_for_request("/took-ctrl-w", timeout=10)
+            break
+        except TimeoutError:
+            assert shell.proc.poll() is None, "the shell took Ctrl+W before the page"
+    else:
+        raise AssertionError("the page was never given Ctrl+W")
     time.sleep(1)
     assert shell.proc.poll() is None
     x11.key(shell.env, window, "ctrl+q")
