@@ -194,8 +194,8 @@ Result<void> DesktopCore::set_zoom(WindowId id, double zoom) {
 Result<void> DesktopCore::set_app_menu(const Menu* menu) {
   if (!on_main_thread())
     return fail("the application menu can only be set on the main thread");
-  std::unique_ptr<ToolkitMenu> previous = menu != nullptr ? make_menu(*menu) : nullptr;
-  std::swap(app_menu_, previous);
+  const std::unique_ptr<ToolkitMenu> previous =
+      std::exchange(app_menu_, menu != nullptr ? make_menu(*menu) : nullptr);
   show_app_menu();
   // The previous menu goes only here, after nothing shows it any more.
   return {};
