@@ -83,13 +83,17 @@ cmake --build --preset dev
 ctest --preset dev -L unit -j2
 
 # The static checks of .clang-tidy over the core and the GTK layer; any finding fails. A file
-# takes it several seconds, so the files are checked a few at a time on every core.
+# takes it several seconds, so the files are checked a few at a time on every core. The build
+# compiles each library's files in batches, so each file's own command comes from a database
+# split out of the build's (tools/split_compile_commands.py); checked alone, a file that would
+# compile only beside the others of its batch (a missing include) fails here.
 # (Its count of the warnings it suppressed in library headers, one line a file, is left out.)
 clang_tidy() {
+  tools/split_compile_commands.py build/dev build/dev/one-by-one
   printf '%s\0' base/*.cpp config/*.cpp desktop/*.cpp content/*.cpp bridge/*.cpp shell/*.cpp \
     commands/*.cpp app/*.cpp desktop_gtk/*.cpp desktop_gtk/web_process/*.cpp |
-    xargs -0 -n 4 -P "$(nproc)" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-    2> >(grep -v ' warnings\? generated\.$' >&2)
+    xargs -0 -n 4 -P "$(nproc)" clang-tidy -p build/dev/one-by-one --quiet \
+    --warnings-as-errors='*' 2> >(grep -v ' warnings\? generated\.$' >&2)
 }
 # The builds the later steps run, one after the other: ThreadSanitizer's unit tests, the Debian
 # package (tools/test_package.sh builds it again, which then finds nothing to do) and the fuzz

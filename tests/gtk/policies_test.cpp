@@ -11,7 +11,7 @@
 namespace vantorel::gtk {
 namespace {
 
-const char* const kPage =
+const char* const kPolicyPage =
     R"HTML(<!doctype html><body><input type="file" accept="image/png"></body>)HTML";
 
 GtkFileChooserDialog* open_file_chooser() {
@@ -25,8 +25,8 @@ GtkFileChooserDialog* open_file_chooser() {
   return found;
 }
 
-// The options of a web view that shows kPage from a scheme of its own and sets `loaded` once it
-// has loaded.
+// The options of a web view that shows kPolicyPage from a scheme of its own and sets `loaded` once
+// it has loaded.
 desktop::WebviewOptions chooser_page(bool& loaded) {
   desktop::WebviewOptions options;
   options.label = "chooser";
@@ -37,7 +37,7 @@ desktop::WebviewOptions chooser_page(bool& loaded) {
   options.scheme_handlers.push_back(desktop::SchemeEndpoint{
       "vantorel-page",
       [](desktop::SchemeRequest, desktop::Responder respond) {
-        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPage});
+        respond(desktop::SchemeResponse{200, {{"Content-Type", "text/html"}}, kPolicyPage});
       },
       nullptr, nullptr});
   return options;

@@ -20,7 +20,7 @@ using nlohmann::json;
 using testing::JsSandbox;
 
 // An invoke key that would break out of anything but a string literal.
-const std::string kKey = "k\"ey'</script>\xE2\x80\xA8";
+const std::string kScriptKey = "k\"ey'</script>\xE2\x80\xA8";
 
 // The bridge's words under short names, for the stand-ins and the checks.
 std::string names() {
@@ -41,7 +41,7 @@ std::string names() {
       {"DATA_ID_HEADER", vocab::kChannelDataIdHeader},
       {"FETCH_COMMAND", vocab::kChannelFetchCommand},
       {"DRAG", vocab::kDragRegionAttribute},
-      {"KEY", kKey},
+      {"KEY", kScriptKey},
   };
   for (const auto& [name, word] : words)
     out += "var " + std::string(name) + " = " + js_string_literal(word) + ";\n";
@@ -102,7 +102,7 @@ std::string wrapped(const std::string& group_script) {
 std::unique_ptr<JsSandbox> bridge_page() {
   auto js = std::make_unique<JsSandbox>();
   EXPECT_EQ(js->exec(names() + kPageStandIns), "");
-  for (const auto& script : bridge_scripts({kKey, "main", "main"}))
+  for (const auto& script : bridge_scripts({kScriptKey, "main", "main"}))
     EXPECT_EQ(js->exec(script), "");
   for (const auto& script : {opener_group_script(), path_group_script(), event_group_script(),
                              window_group_script(), webview_group_script()})
@@ -297,12 +297,12 @@ TEST(BridgePage, DefinesReadOnlyHiddenFixedMembers) {
 
 TEST(BridgePage, InternalsAreDefinedOnlyWhenAbsent) {
   JsSandbox fresh;
-  EXPECT_EQ(fresh.exec(names() + bridge_scripts({kKey, "main", "main"})[0]), "");
+  EXPECT_EQ(fresh.exec(names() + bridge_scripts({kScriptKey, "main", "main"})[0]), "");
   EXPECT_EQ(fresh.run("[window[INTERNALS], window[MARKER]]"), R"([{"plugins":{}},true])");
 
   JsSandbox taken;
   EXPECT_EQ(taken.exec(names() + "var mine = { plugins: { own: 1 } }; window[INTERNALS] = mine;" +
-                       bridge_scripts({kKey, "main", "main"})[0]),
+                       bridge_scripts({kScriptKey, "main", "main"})[0]),
             "");
   EXPECT_EQ(taken.run("[window[INTERNALS] === mine, mine.plugins.own, window[MARKER]]"),
             "[true,1,true]");

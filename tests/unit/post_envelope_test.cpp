@@ -13,13 +13,13 @@
 namespace vantorel {
 namespace {
 
-const std::string kKey(vocabulary::kInvokeKeyMember);
+const std::string kEnvelopeKey(vocabulary::kInvokeKeyMember);
 
 // The message's text with "KEY" standing for the invoke key's member name.
 std::string message(std::string text) {
   for (std::size_t at = text.find("KEY"); at != std::string::npos;
-       at = text.find("KEY", at + kKey.size()))
-    text.replace(at, 3, kKey);
+       at = text.find("KEY", at + kEnvelopeKey.size()))
+    text.replace(at, 3, kEnvelopeKey);
   return text;
 }
 
@@ -64,7 +64,7 @@ TEST(PostEnvelope, IsFoundWhereverItStandsHoweverItIsWrittenWhateverTheRestHolds
       {"names and values with escapes",
        message(R"({"\u0063md":"plugin:\u0077indow|t\/itle\ud83d\ude00\n","callback":1,"error":2,)"
                R"("payload":null,"\u005f)") +
-           kKey.substr(1) + R"(":"\u006b"})",
+           kEnvelopeKey.substr(1) + R"(":"\u006b"})",
        {"plugin:window|t/itle\xF0\x9F\x98\x80\n", 1, 2, "k"},
        true},
       {"members given twice: the last counts",
@@ -168,9 +168,9 @@ TEST(PostEnvelope, ThatCannotBeReadSaysWhy) {
       {message(R"({"cmd":"x","callback":1,"payload":1,"KEY":"k"})"),
        "the message has no member error"},
       {message(R"({"cmd":"x","callback":1,"error":2,"payload":1})"),
-       "the message has no member " + kKey},
+       "the message has no member " + kEnvelopeKey},
       {message(R"({"cmd":"x","callback":1,"error":2,"KEY":20})"),
-       "the member " + kKey + " must be a string, not number"},
+       "the member " + kEnvelopeKey + " must be a string, not number"},
       // Where the members cannot be told apart.
       {message(R"({"cmd":"x","callback":1,"error":2,"KEY":"k","payload":"open)"), apart},
       {message(R"({"cmd":"x","callback":1,"error":2,"KEY":"k","payload":[[1])"), apart},

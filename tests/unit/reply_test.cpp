@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 // Raw bytes from their values.
-Bytes bytes(std::initializer_list<unsigned char> values) {
+Bytes bytes_of(std::initializer_list<unsigned char> values) {
   return Bytes{std::string(values.begin(), values.end())};
 }
 
@@ -39,7 +39,7 @@ TEST(SchemeReply, EveryResponseCarriesItsTypeItsOutcomeAndTheCorsHeaders) {
        {{kStatusHeader, "ok"}, {"Content-Type", "application/json"}},
        R"({"a":1})"},
       {"bytes success",
-       scheme_reply(command_success(bytes({0, 0xFF}))),
+       scheme_reply(command_success(bytes_of({0, 0xFF}))),
        200,
        {{kStatusHeader, "ok"}, {"Content-Type", "application/octet-stream"}},
        std::string("\0\xFF", 2)},
@@ -106,7 +106,7 @@ TEST(PostReplyScript, HandsTheValueToTheCallbackById) {
   const Case cases[] = {
       {7, command_success(json{{"a", 1}}), {{"id", 7}, {"data", {{"a", 1}}}}},
       {4294967295u, command_success(json("text")), {{"id", 4294967295u}, {"data", "text"}}},
-      {8, command_success(bytes({1, 2, 255})), {{"id", 8}, {"data", {1, 2, 255}}}},
+      {8, command_success(bytes_of({1, 2, 255})), {{"id", 8}, {"data", {1, 2, 255}}}},
       {9, command_failure("Command new not found"), {{"id", 9}, {"data", "Command new not found"}}},
       {10, command_success(json(nullptr)), {{"id", 10}, {"data", nullptr}}},
       {11,

@@ -12,7 +12,7 @@
 namespace vantorel {
 namespace {
 
-Menu menu_with(std::string id) {
+Menu empty_menu(std::string id) {
   Menu menu;
   menu.id = std::move(id);
   return menu;
@@ -48,12 +48,12 @@ struct Fixture {
 
 TEST(ShellMenus, ReplacingTheAppMenuSwapsTheMenusAndReturnsThePreviousOne) {
   Fixture f;
-  const std::optional<Menu> first = f.menus.replace_app_menu(menu_with("m1"));
+  const std::optional<Menu> first = f.menus.replace_app_menu(empty_menu("m1"));
   EXPECT_EQ(first, std::nullopt);
   EXPECT_EQ(f.desktop.seen, std::vector<std::string>{"install m1 slot=m1 stashed"});
 
   f.desktop.seen.clear();
-  const std::optional<Menu> second = f.menus.replace_app_menu(menu_with("m2"));
+  const std::optional<Menu> second = f.menus.replace_app_menu(empty_menu("m2"));
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->id, "m1");
   EXPECT_EQ(f.desktop.seen,
@@ -65,10 +65,10 @@ TEST(ShellMenus, ReplacingTheAppMenuSwapsTheMenusAndReturnsThePreviousOne) {
 
 TEST(ShellMenus, AFailedInstallLeavesTheNewMenuTheApplicationMenu) {
   Fixture f;
-  f.menus.replace_app_menu(menu_with("m1"));
+  f.menus.replace_app_menu(empty_menu("m1"));
 
   f.desktop.install_fails = true;
-  const std::optional<Menu> failed_install = f.menus.replace_app_menu(menu_with("m2"));
+  const std::optional<Menu> failed_install = f.menus.replace_app_menu(empty_menu("m2"));
   ASSERT_TRUE(failed_install.has_value());
   EXPECT_EQ(failed_install->id, "m1");
   EXPECT_EQ(f.menus.app_menu()->id, "m2");
@@ -77,7 +77,7 @@ TEST(ShellMenus, AFailedInstallLeavesTheNewMenuTheApplicationMenu) {
   // At start-up a menu the desktop cannot install is an error, and not the application menu.
   Fixture start;
   start.desktop.install_fails = true;
-  const Result<void> installed = start.menus.install_app_menu(menu_with("first"));
+  const Result<void> installed = start.menus.install_app_menu(empty_menu("first"));
   ASSERT_FALSE(installed.ok());
   EXPECT_EQ(installed.error().message, "no such window");
   EXPECT_EQ(start.menus.app_menu(), nullptr);
