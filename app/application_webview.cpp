@@ -218,6 +218,12 @@ std::optional<desktop::FailurePage> Application::on_load_failed(Webview& webview
     log::info(failure.url + " was not shown (" + failure.message + "); the page stays as it was");
     return std::nullopt;
   }
+  if (!tries_again_by_itself(failure)) {
+    webview.on_load_failed_for_user();
+    log::warn(failure.url + " could not be loaded (" + failure.message +
+              "); it is tried again when the user asks");
+    return desktop::FailurePage{failure_page_html(failure, std::nullopt, ground)};
+  }
   const auto [delay, number] = webview.on_load_failed();
   const std::uint64_t attempt = number;
   log::warn(failure.url + " could not be loaded (" + failure.message + "); trying again in " +

@@ -14,6 +14,9 @@ else()
   pkg_check_modules(WEBKIT_WEB_PROCESS REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
   # EGL's device list, which says whether the machine has a GPU (desktop_gtk/gl_probe.cpp).
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  # The certificates on the PKCS#11 tokens p11-kit registers, and what they say, for the chooser
+  # of a client certificate (desktop_gtk/token_certificates.cpp).
+  pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET gnutls)
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -15,6 +15,13 @@ enum class LoadFailureKind {
   Certificate,  // the server's certificate is not trusted, or the secure connection failed
   HttpStatus,   // the server answered with an error status and no page of its own
   NotShown,     // the engine would not show the response (policy): the page stays as it was
+  // The proxy the page is reached through could not be reached (refused, not found, no answer).
+  ProxyUnreachable,
+  ProxyLoginMissing,  // the proxy asks for a login, and none was given (the user cancelled)
+  ProxyLoginRefused,  // the proxy did not accept the logins given
+  // The server asks who the user is with a client certificate, and none was given.
+  ClientCertificateMissing,
+  ClientCertificateRefused,  // the server did not accept the client certificate given
   Other,
 };
 
@@ -38,6 +45,9 @@ struct LoadFailure {
   std::string message;              // the engine's text
   int http_status = 0;              // HttpStatus only
   CertificateProblems certificate;  // Certificate only
+  // The proxy the page went through, "host:port"; empty when it went direct. Every kind of
+  // the proxy's names it.
+  std::string proxy;
 };
 
 // The page a web view shows in place of one that failed to load: HTML of the shell's own. The

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "base/log.hpp"
 
@@ -46,7 +47,20 @@ bool can_keep_site_data_in(const std::string& directory) {
   return false;
 }
 
-GObjectPtr<WebKitWebsiteDataManager> data_manager(
+// The environment's proxy for every scheme, named to the engine, which would not follow it.
+void use_proxy(WebKitWebsiteDataManager* manager, const desktop::ProxyOverride& proxy) {
+  std::vector<const char*> ignore;
+  for (const auto& host : proxy.ignore_hosts)
+    ignore.push_back(host.c_str());
+  ignore.push_back(nullptr);
+  WebKitNetworkProxySettings* settings =
+      webkit_network_proxy_settings_new(proxy.url.c_str(), ignore.data());
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                         settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
+GObjectPtr<WebKitWebsiteDataManager> make_data_manager(
     const std::optional<desktop::SiteDataDirectories>& site_data) {
   if (!site_data || !can_keep_site_data_in(site_data->data)) {
     return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
@@ -63,14 +77,48 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager(
   return manager;
 }
 
+GObjectPtr<WebKitWebsiteDataManager> data_manager(
+    const std::optional<desktop::SiteDataDirectories>& site_data,
+    const std::optional<desktop::ProxyOverride>& proxy) {
+  auto manager = make_data_manager(site_data);
+  if (proxy)
+    use_proxy(manager.get(), *proxy);
+  return manager;
+}
+
 }  // namespace
+
+WebContexts::WebContexts()
+    : proxy_override_(desktop::proxy_override([](const char* name) -> std::optional<std::string> {
+        const char* value = g_getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+      })) {
+  if (proxy_override_)
+    log::info("pages go through the proxy " + proxy_override_->url + " (all_proxy)");
+}
+
+GProxyResolver* WebContexts::proxy_resolver() {
+  if (!proxy_resolver_) {
+    if (proxy_override_) {
+      std::vector<const char*> ignore;
+      for (const auto& host : proxy_override_->ignore_hosts)
+        ignore.push_back(host.c_str());
+      ignore.push_back(nullptr);
+      proxy_resolver_ = GObjectPtr<GProxyResolver>::adopt(g_simple_proxy_resolver_new(
+          proxy_override_->url.c_str(), const_cast<gchar**>(ignore.data())));
+    } else {
+      proxy_resolver_ = GObjectPtr<GProxyResolver>::ref(g_proxy_resolver_get_default());
+    }
+  }
+  return proxy_resolver_.get();
+}
 
 WebKitWebContext* WebContexts::context_for(
     const std::optional<desktop::SiteDataDirectories>& site_data, bool web_automation) {
   expect_main_thread();
   auto found = contexts_.find(site_data);
   if (found == contexts_.end()) {
-    auto manager = data_manager(site_data);
+    auto manager = data_manager(site_data, proxy_override_);
     auto context = GObjectPtr<WebKitWebContext>::adopt(
         webkit_web_context_new_with_website_data_manager(manager.get()));
     // The web processes of the context load the shell's module: the page side of the post.

@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "desktop/desktop.hpp"
+#include "desktop/proxy_environment.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
 
 class WebContexts {
  public:
-  WebContexts() = default;
+  WebContexts();
   // A context can outlive the store (WebKit may hold it); its sessions then reach nothing here.
   ~WebContexts();
   WebContexts(const WebContexts&) = delete;
@@ -31,6 +32,12 @@ class WebContexts {
   // The web view that automation sessions drive (made controlled by automation); held weakly.
   void set_automation_view(WebKitWebView* view);
 
+  // The resolver that says which proxy the contexts' pages go through: the desktop's, or one
+  // for the proxy the environment names only in all_proxy (desktop/proxy_environment.hpp),
+  // which the contexts are then told to use. The engine gives no way to ask it which proxy a
+  // load went through; this gives the same answer.
+  GProxyResolver* proxy_resolver();
+
  private:
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
                                     gpointer data) noexcept;
@@ -39,6 +46,8 @@ class WebContexts {
 
   std::map<std::optional<desktop::SiteDataDirectories>, GObjectPtr<WebKitWebContext>> contexts_;
   GObjectWeakRef<WebKitWebView> automation_view_;
+  std::optional<desktop::ProxyOverride> proxy_override_;
+  GObjectPtr<GProxyResolver> proxy_resolver_;
 };
 
 }  // namespace vantorel::gtk

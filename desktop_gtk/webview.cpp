@@ -8,12 +8,14 @@
 
 #include "base/guarded.hpp"
 #include "base/log.hpp"
+#include "base/origin.hpp"
 #include "desktop/default_answers.hpp"
 #include "desktop_gtk/gl_probe.hpp"
 #include "desktop_gtk/guarded_schemes.hpp"
 #include "desktop_gtk/load_failure.hpp"
 #include "desktop_gtk/pinch_zoom.hpp"
 #include "desktop_gtk/post_protocol.hpp"
+#include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
 namespace {
@@ -82,6 +84,29 @@ void add_page_scripts(WebKitUserContentManager* content,
   }
 }
 
+// The failures of a connection that, through a proxy, are the proxy's.
+bool may_be_the_proxys(desktop::LoadFailureKind kind) {
+  using Kind = desktop::LoadFailureKind;
+  return kind == Kind::Refused || kind == Kind::HostNotFound || kind == Kind::TimedOut ||
+         kind == Kind::Offline || kind == Kind::Reset;
+}
+
+// "host:port" of a proxy as a resolver names it ("http://proxy:3128"); empty for "direct://".
+std::string proxy_address(const char* proxy) {
+  GUri* parsed = g_uri_parse(proxy, G_URI_FLAGS_NONE, nullptr);  // caller owns
+  if (parsed == nullptr)
+    return {};
+  std::string address;
+  const char* host = g_uri_get_host(parsed);
+  if (g_strcmp0(g_uri_get_scheme(parsed), "direct") != 0 && host != nullptr && *host != '\0') {
+    address = host;
+    if (g_uri_get_port(parsed) > 0)
+      address += ":" + std::to_string(g_uri_get_port(parsed));
+  }
+  g_uri_unref(parsed);
+  return address;
+}
+
 GdkRGBA to_rgba(const Color& color) {
   return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
 }
@@ -142,6 +167,9 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.push_back(
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
+  self->sign_in_ = std::make_unique<SignIn>(view);
+  self->proxy_resolver_ = contexts.proxy_resolver();
+  self->lookups_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   self->file_choosers_ = std::make_unique<FileChoosers>(view);
   self->view_handlers_.push_back(keep_pinch_zoom_off(view));
   Webview* raw = self.get();
@@ -174,6 +202,9 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
 }
 
 Webview::~Webview() {
+  // A proxy lookup still running answers a view that is gone: it is told so.
+  g_cancellable_cancel(lookups_.get());
+  sign_in_.reset();
   WebKitWebView* view = view_.get();
   routes_.reset();
   if (view != nullptr)
@@ -254,6 +285,7 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     if (event == WEBKIT_LOAD_STARTED) {
       // After a failure, the next load is the engine's error page.
       self->showing_error_page_ = std::exchange(self->load_failed_, false);
+      ++self->loads_begun_;
       return;
     }
     if (self->load_failed_ || self->showing_error_page_)
@@ -265,6 +297,7 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
         self->options_.hooks.on_page_load(desktop::PageLoadEvent::Started, uri);
     } else if (event == WEBKIT_LOAD_FINISHED) {
       give_back_start_up_memory();
+      self->sign_in_->page_loaded();
       if (uri != nullptr)
         self->options_.hooks.on_page_load(desktop::PageLoadEvent::Finished, uri);
     }
@@ -301,24 +334,31 @@ gboolean Webview::on_error_response(WebKitWebView*, WebKitPolicyDecision* decisi
   return TRUE;
 }
 
-gboolean Webview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer data) noexcept {
   auto* self = static_cast<Webview*>(data);
   std::optional<CertificateFailure> certificate = std::exchange(self->certificate_failure_, {});
   std::optional<ErrorStatus> error_status = std::exchange(self->error_status_, {});
   if (error_status && (uri == nullptr || error_status->uri != uri))
     error_status.reset();
-  // A load that was stopped or replaced by another is no failure, and shows no error page.
+  // A load that was stopped or replaced by another is no failure, and shows no error page;
+  // unless it ended because a sign-in on the way to it was given up (which cancels it).
   const bool cancelled =
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-  if (cancelled && !error_status) {
+  std::optional<desktop::LoadFailureKind> signed_in;
+  if (uri != nullptr) {
+    if (const auto origin = origin_of(uri); origin && origin->host) {
+      signed_in = self->sign_in_->book().failure_kind({*origin->host, origin->port}, cancelled,
+                                                      error->domain == G_TLS_ERROR);
+    }
+  }
+  if (cancelled && !error_status && !signed_in) {
     return FALSE;
   }
   gboolean shown = FALSE;
   guarded("reporting a failed load", [&] {
-    self->load_failed_ = true;
     std::optional<GTlsCertificateFlags> flags;
     if (certificate && uri != nullptr && certificate->uri == uri)
       flags = certificate->flags;
@@ -328,20 +368,87 @@ gboolean Webview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* ur
       failure.http_status = error_status->status;
       failure.message = "HTTP status " + std::to_string(error_status->status) + " with no page";
     }
+    if (signed_in) {
+      failure.kind = *signed_in;
+      failure.proxy = self->sign_in_->book().given_up_proxy();
+    }
     log::debug("a load failed: " + std::string(g_quark_to_string(error->domain)) + " " +
                std::to_string(error->code) + ": " + failure.message);
-    const std::optional<desktop::FailurePage> page = self->options_.hooks.on_load_failed(failure);
-    if (page && uri != nullptr) {
-      // The page stands in for the failed one under its URL: a reload loads that URL, and the
-      // back/forward list keeps the failed page's entry only. It has no base URL of the
-      // shell's, so it is of no origin the bridge grants anything to.
-      webkit_web_view_load_alternate_html(view, page->html.c_str(), uri, nullptr);
-      shown = TRUE;
+    const bool too_many_restarts =
+        g_error_matches(error, SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_RESTARTS);
+    if (uri != nullptr && (may_be_the_proxys(failure.kind) || too_many_restarts)) {
+      self->show_failure_after_proxy_lookup(uri, std::move(failure), too_many_restarts);
+      shown = TRUE;  // nothing shows until the answer comes
       return;
     }
-    self->show_error_ground(true);
+    shown = self->show_failure(uri, failure, true);
   });
   return shown;  // otherwise the engine shows its own error page
+}
+
+gboolean Webview::show_failure(const char* uri, const desktop::LoadFailure& failure,
+                               bool engine_page_next) {
+  const std::optional<desktop::FailurePage> page = options_.hooks.on_load_failed(failure);
+  if (page && uri != nullptr) {
+    // The page stands in for the failed one under its URL: a reload loads that URL, and the
+    // back/forward list keeps the failed page's entry only. It has no base URL of the
+    // shell's, so it is of no origin the bridge grants anything to.
+    load_failed_ = true;
+    webkit_web_view_load_alternate_html(view_.get(), page->html.c_str(), uri, nullptr);
+    return TRUE;
+  }
+  load_failed_ = engine_page_next;
+  show_error_ground(true);
+  return FALSE;
+}
+
+namespace {
+
+// What a proxy lookup carries to its answer.
+struct ProxyLookup {
+  Webview* webview;  // valid unless the lookup was cancelled
+  std::uint64_t load;
+  std::string uri;
+  desktop::LoadFailure failure;
+  bool too_many_restarts;
+};
+
+}  // namespace
+
+void Webview::show_failure_after_proxy_lookup(const char* uri, desktop::LoadFailure failure,
+                                              bool too_many_restarts) {
+  g_proxy_resolver_lookup_async(
+      proxy_resolver_, uri, lookups_.get(), on_proxy_found,
+      new_user_data<ProxyLookup>(
+          ProxyLookup{this, loads_begun_, uri, std::move(failure), too_many_restarts}));
+}
+
+void Webview::on_proxy_found(GObject* resolver, GAsyncResult* result, gpointer data) noexcept {
+  const std::unique_ptr<ProxyLookup> lookup(static_cast<ProxyLookup*>(data));
+  GError* error = nullptr;
+  gchar** proxies = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, &error);
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
+  std::string proxy;
+  if (proxies != nullptr && proxies[0] != nullptr)
+    proxy = proxy_address(proxies[0]);
+  g_strfreev(proxies);
+  if (cancelled)
+    return;  // the view is gone
+  Webview* self = lookup->webview;
+  if (self->loads_begun_ != lookup->load)
+    return;  // another load began meanwhile: this failure is not on show any more
+  guarded("reporting a failed load", [&] {
+    desktop::LoadFailure& failure = lookup->failure;
+    if (!proxy.empty()) {
+      // Through a proxy the shell only ever connects to the proxy: a server that cannot be
+      // reached behind it is the proxy's answer, a page, not a failure to connect.
+      failure.proxy = proxy;
+      failure.kind = lookup->too_many_restarts ? desktop::LoadFailureKind::ProxyLoginRefused
+                                               : desktop::LoadFailureKind::ProxyUnreachable;
+    }
+    self->show_failure(lookup->uri.c_str(), failure, false);
+  });
 }
 
 void Webview::show_error_ground(bool error) {

@@ -20,6 +20,7 @@
 #include "desktop_gtk/input_capture.hpp"
 #include "desktop_gtk/policies.hpp"
 #include "desktop_gtk/scheme_router.hpp"
+#include "desktop_gtk/sign_in.hpp"
 #include "desktop_gtk/web_context.hpp"
 
 namespace vantorel::gtk {
@@ -76,6 +77,15 @@ class Webview final : public desktop::ToolkitWebview {
                                     gpointer self) noexcept;
   static gboolean on_tls_failure(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self) noexcept;
+  // Shows the failure page for a failed load, if the core gives one. `engine_page_next`: the
+  // engine shows its own error page unless this shows one (the load-failed handler's answer).
+  gboolean show_failure(const char* uri, const desktop::LoadFailure& failure,
+                        bool engine_page_next);
+  // A load that could not connect may have gone through a proxy: which one is looked up first,
+  // since what failed was then the proxy, and the failure is shown when the answer comes.
+  void show_failure_after_proxy_lookup(const char* uri, desktop::LoadFailure failure,
+                                       bool too_many_restarts);
+  static void on_proxy_found(GObject* resolver, GAsyncResult* result, gpointer lookup) noexcept;
   // The ground the page is drawn on: the options' colour, or a light one while the engine's
   // error page shows (that page has no ground of its own and draws black text).
   void show_error_ground(bool error);
@@ -91,6 +101,13 @@ class Webview final : public desktop::ToolkitWebview {
   std::unique_ptr<Policies> policies_;
   std::unique_ptr<FileChoosers> file_choosers_;
   std::unique_ptr<InputCapture> input_;
+  std::unique_ptr<SignIn> sign_in_;
+  // The resolver of the view's context, and the lookups of it still running, which go with the
+  // view.
+  GProxyResolver* proxy_resolver_ = nullptr;
+  GObjectPtr<GCancellable> lookups_;
+  // Counts the loads begun, so a late answer about one that another has replaced goes nowhere.
+  std::uint64_t loads_begun_ = 0;
   std::vector<gulong> view_handlers_;
   // A load failed: the shell's failure page (or the engine's error page) loads next. Its own
   // load events are not the page's, so they are not reported.

@@ -200,6 +200,7 @@ NSURL* free_download_destination(NSString* suggested) {
                                              mac::failure_kind(error),
                                              mac::std_string(error.localizedDescription),
                                              0,
+                                             {},
                                              {}});
   });
 }

@@ -25,6 +25,19 @@ std::string host_of(const std::string& url) {
   return url;
 }
 
+// "host:port" of the page's server, as the certificate chooser names it.
+std::string server_of(const desktop::LoadFailure& failure) {
+  const auto origin = origin_of(failure.url);
+  if (!origin || !origin->host || origin->host->empty())
+    return failure.url;
+  return *origin->host + ":" + std::to_string(origin->port);
+}
+
+// " host:port" of the proxy the page went through, to follow "The proxy"; empty if unknown.
+std::string proxy_of(const desktop::LoadFailure& failure) {
+  return failure.proxy.empty() ? std::string() : " " + failure.proxy;
+}
+
 // "a", "a and b", "a, b and c".
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
@@ -99,6 +112,18 @@ bool shows_failure_page(const desktop::LoadFailure& failure) {
   return failure.kind != LoadFailureKind::NotShown;
 }
 
+bool tries_again_by_itself(const desktop::LoadFailure& failure) {
+  switch (failure.kind) {
+    case LoadFailureKind::ProxyLoginMissing:
+    case LoadFailureKind::ProxyLoginRefused:
+    case LoadFailureKind::ClientCertificateMissing:
+    case LoadFailureKind::ClientCertificateRefused:
+      return false;
+    default:
+      return true;
+  }
+}
+
 FailureWords describe_failure(const desktop::LoadFailure& failure) {
   const std::string host = host_of(failure.url);
   FailureWords words;
@@ -143,6 +168,45 @@ FailureWords describe_failure(const desktop::LoadFailure& failure) {
       words.reason = "The server " + host + " answered with an error (status " +
                      std::to_string(failure.http_status) + ") and no page.";
       break;
+    case LoadFailureKind::ProxyUnreachable:
+      words.reason = "The proxy server" + proxy_of(failure) +
+                     " cannot be reached, so Vantorel cannot reach " + host + " through it.";
+      words.advice =
+          "Check that this computer is connected. If it is, the proxy may be down, or the "
+          "proxy settings may be wrong: ask your administrator. Vantorel tries again by itself.";
+      break;
+    case LoadFailureKind::ProxyLoginMissing:
+      words.title = "The proxy asks for a login";
+      words.reason = "The proxy" + proxy_of(failure) + " asks for a login before it lets " +
+                     "Vantorel through to " + host + ", and none was given.";
+      words.advice =
+          "Try again and enter the login for the proxy. If you do not know it, ask your "
+          "administrator.";
+      break;
+    case LoadFailureKind::ProxyLoginRefused:
+      words.title = "The proxy asks for a login";
+      words.reason = "The proxy" + proxy_of(failure) + " did not accept the login, so " +
+                     "Vantorel cannot reach " + host + " through it.";
+      words.advice =
+          "Try again with the right user name and password for the proxy. If you do not know "
+          "them, ask your administrator.";
+      break;
+    case LoadFailureKind::ClientCertificateMissing:
+      words.title = "A certificate is needed";
+      words.reason = "The server " + server_of(failure) +
+                     " asks for a certificate that says who you are, and none was given.";
+      words.advice =
+          "Try again and choose your certificate, or insert the smart card that holds it. If you "
+          "have none, ask your administrator for one.";
+      break;
+    case LoadFailureKind::ClientCertificateRefused:
+      words.title = "A certificate is needed";
+      words.reason = "The server " + server_of(failure) +
+                     " did not accept the certificate that was given to say who you are.";
+      words.advice =
+          "Try again and choose another certificate. If none is accepted, ask your administrator "
+          "which certificate this server takes.";
+      break;
     case LoadFailureKind::NotShown:
     case LoadFailureKind::Other:
       words.reason = "The panel could not be loaded from " + host + ".";
@@ -182,13 +246,13 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string failure_page_html(const desktop::LoadFailure& failure,
-                              std::chrono::milliseconds retry_in, std::optional<Color> ground) {
+                              std::optional<std::chrono::milliseconds> retry_in,
+                              std::optional<Color> ground) {
   const FailureWords words = describe_failure(failure);
   Color page = ground.value_or(Color{255, 255, 255, 255});
   page.alpha = 255;
   const Color ink = readable_ink(page);
   const Color quiet = quieter_ink(ink, page, 4.5);
-  const auto seconds = (retry_in.count() + 999) / 1000;
 
   // The page's style and script (shell/failure_page/) each start on a line of their own inside
   // their elements; the policy's hashes cover that first line break too. The style leaves
@@ -206,8 +270,11 @@ std::string failure_page_html(const desktop::LoadFailure& failure,
   html += "<h1>" + escape_html(words.title) + "</h1>\n";
   html += "<p class=\"reason\">" + escape_html(words.reason) + "</p>\n";
   html += "<p class=\"advice\">" + escape_html(words.advice) + "</p>\n";
-  html += "<p id=\"next-try\" role=\"status\" aria-live=\"polite\" data-seconds=\"" +
-          std::to_string(seconds) + "\">Trying again in " + std::to_string(seconds) + " s</p>\n";
+  if (retry_in) {
+    const auto seconds = std::to_string((retry_in->count() + 999) / 1000);
+    html += "<p id=\"next-try\" role=\"status\" aria-live=\"polite\" data-seconds=\"" + seconds +
+            "\">Trying again in " + seconds + " s</p>\n";
+  }
   html += "<button id=\"try-now\" type=\"button\" autofocus data-url=\"" +
           escape_html(failure.url) + "\">Try now</button>\n";
   html += "<p class=\"detail\">" + escape_html(words.detail) + "</p>\n";

@@ -35,9 +35,14 @@ FailureWords describe_failure(const desktop::LoadFailure& failure);
 // Text made safe to stand in HTML, as content or as a quoted attribute's value.
 std::string escape_html(std::string_view text);
 
+// Whether the shell loads the page again by itself after this failure. Not where the user must
+// answer first (a login for the proxy, a certificate): trying again would only ask again.
+bool tries_again_by_itself(const desktop::LoadFailure& failure);
+
 // The page, on the ground colour (alpha ignored; none is the engine's white), with the next try
-// due after `retry_in`.
+// due after `retry_in`; with none, it counts down to nothing and only offers to try now.
 std::string failure_page_html(const desktop::LoadFailure& failure,
-                              std::chrono::milliseconds retry_in, std::optional<Color> ground);
+                              std::optional<std::chrono::milliseconds> retry_in,
+                              std::optional<Color> ground);
 
 }  // namespace vantorel

@@ -12,6 +12,12 @@ LoadRetry::Duration LoadRetry::on_failure() {
   return last_delay_;
 }
 
+void LoadRetry::on_failure_left_to_user() {
+  failing_ = false;
+  ++attempt_;
+  last_delay_ = Duration{0};
+}
+
 void LoadRetry::on_success() {
   failing_ = false;
   last_delay_ = Duration{0};

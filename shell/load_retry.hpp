@@ -24,6 +24,9 @@ class LoadRetry {
 
   // A load failed: opens a new attempt and says how long to wait before it.
   Duration on_failure();
+  // A load failed that only the user can mend (a login, a certificate): no retry of an earlier
+  // failure is wanted any more, and none is opened; the next failure waits the first delay.
+  void on_failure_left_to_user();
   // A page committed: whatever retry is pending is no longer wanted.
   void on_commit() { failing_ = false; }
   // A page finished loading: the run of failures is over.

@@ -57,6 +57,8 @@ class Webview {
   void on_load_finished();
   // The page failed to load: the wait before the next attempt, and that attempt's number.
   std::pair<LoadRetry::Duration, std::uint64_t> on_load_failed();
+  // The page failed to load in a way only the user can mend: no attempt is made by itself.
+  void on_load_failed_for_user() { load_retry_.on_failure_left_to_user(); }
   // Whether that attempt is still the one to make (no page loaded and no later failure since).
   bool retry_wanted(std::uint64_t attempt) const;
   // The attempt to make now that the network is back; none when the page is not failing.

@@ -13,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   # Libraries of the shell.
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
+  # GnuTLS, for the client certificates on the PKCS#11 tokens p11-kit registers and the names in
+  # them (the certificate chooser).
+  libgnutls28-dev
   # EGL through libepoxy (GTK's own GL loader): the shell lists the machine's GL devices.
   libepoxy-dev
   # WebKit aborts at start without Mesa's software GL driver, which
@@ -40,6 +43,14 @@ packages=(
   openssl libgdk-pixbuf-2.0-dev
   # Driving the shell as a browser: WebKit's WebDriver and a standard WebDriver client.
   webkit2gtk-driver python3-selenium
+  # The company proxy of the company network tests (tests/e2e/test_company_network.py).
+  squid
+  # Their token for client certificates (SoftHSM2), and pkcs11-tool (opensc) to fill it.
+  softhsm2 opensc
+  # The PAC runner that GNOME's proxy settings ask on the session bus for a PAC file.
+  glib-networking-services
+  # libproxy's JavaScript engine for PAC files: the product needs it at run time as well.
+  libproxy1-plugin-webkit
   # The desktop metadata's validators, and the Debian package: its dependencies worked out from
   # the binaries (dpkg-shlibdeps, which CPack finds ELF files for with `file`), and its checker.
   desktop-file-utils appstream dpkg-dev file lintian

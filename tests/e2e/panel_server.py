@@ -17,6 +17,9 @@ class Request:
     headers: dict
     body: bytes
     received: float = field(default_factory=time.monotonic)  # when the server read it
+    # The common name of the certificate the client signed in with (a server that asks for one:
+    # tls_context's client_ca); empty when it gave none.
+    client_certificate: str = ""
 
 
 @dataclass
@@ -52,7 +55,8 @@ class PanelServer:
                 with server._cond:
                     server.requests.append(
                         Request(self.command, self.path,
-                                {k.lower(): v for k, v in self.headers.items()}, body))
+                                {k.lower(): v for k, v in self.headers.items()}, body,
+                                client_certificate=self._client_name()))
                     server._cond.notify_all()
                 if path == "/report" and self.command in ("POST", "GET"):
                     # Pages post their report; a page that may not fetch this server (another
@@ -79,6 +83,11 @@ class PanelServer:
                 if page.delay:
                     time.sleep(page.delay)
                 self._send(page)
+
+            def _client_name(self):
+                peer = getattr(self.connection, "getpeercert", lambda: None)()
+                subject = dict(pair for rdn in (peer or {}).get("subject", ()) for pair in rdn)
+                return subject.get("commonName", "")
 
             def _send(self, page):
                 try:
@@ -147,7 +156,12 @@ class PanelServer:
         return self.wait_for(lambda s: s.reports.get(name), timeout)
 
 
-def tls_context(cert_file, key_file):
+def tls_context(cert_file, key_file, client_ca=None):
+    """A server's TLS settings; with `client_ca`, the server asks every client for a certificate
+    and takes only one that authority issued."""
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert_file, key_file)
+    if client_ca is not None:
+        context.verify_mode = ssl.CERT_REQUIRED
+        context.load_verify_locations(client_ca)
     return context

@@ -89,7 +89,7 @@ TEST(Contrast, EveryInkOfThePageReadsOnEveryGround) {
 }
 
 TEST(FailurePage, WritesInTheInkOfTheWindowsGround) {
-  const LoadFailure failure{"https://panel.example/login", LoadFailureKind::Refused, "", 0, {}};
+  const LoadFailure failure{"https://panel.example/login", LoadFailureKind::Refused, "", 0, {}, ""};
   const auto navy = element_text(
       failure_page_html(failure, std::chrono::seconds(2), Color{7, 17, 31, 255}), "style");
   EXPECT_THAT(navy, HasSubstr("html{background:#07111f;color:#ffffff;}"));
@@ -109,7 +109,7 @@ TEST(FailurePage, SaysWhatWentWrongForEachKindOfFailure) {
     std::string title;
     std::string reason;
   };
-  const std::array<Case, 8> cases{{
+  const std::array<Case, 13> cases{{
       {LoadFailureKind::Offline, "Can't reach Vantorel", "cannot reach the network"},
       {LoadFailureKind::HostNotFound, "Can't reach Vantorel",
        "The server panel.example could not be found"},
@@ -122,9 +122,22 @@ TEST(FailurePage, SaysWhatWentWrongForEachKindOfFailure) {
       {LoadFailureKind::HttpStatus, "Can't reach Vantorel", "with an error (status 503)"},
       {LoadFailureKind::Other, "Can't reach Vantorel",
        "The panel could not be loaded from panel.example"},
+      // What went wrong on the way: the proxy by its address, the server by host and port.
+      {LoadFailureKind::ProxyUnreachable, "Can't reach Vantorel",
+       "The proxy server proxy.corp:3128 cannot be reached, so Vantorel cannot reach "
+       "panel.example through it."},
+      {LoadFailureKind::ProxyLoginMissing, "The proxy asks for a login",
+       "The proxy proxy.corp:3128 asks for a login"},
+      {LoadFailureKind::ProxyLoginRefused, "The proxy asks for a login",
+       "The proxy proxy.corp:3128 did not accept the login"},
+      {LoadFailureKind::ClientCertificateMissing, "A certificate is needed",
+       "The server panel.example:8443 asks for a certificate that says who you are"},
+      {LoadFailureKind::ClientCertificateRefused, "A certificate is needed",
+       "The server panel.example:8443 did not accept the certificate"},
   }};
   for (const auto& c : cases) {
-    const LoadFailure failure{"https://panel.example:8443/login", c.kind, "Engine text", 503, {}};
+    const LoadFailure failure{
+        "https://panel.example:8443/login", c.kind, "Engine text", 503, {}, "proxy.corp:3128"};
     const FailureWords words = describe_failure(failure);
     EXPECT_EQ(words.title, c.title);
     EXPECT_THAT(words.reason, HasSubstr(c.reason));
@@ -133,12 +146,40 @@ TEST(FailurePage, SaysWhatWentWrongForEachKindOfFailure) {
     EXPECT_TRUE(shows_failure_page(failure));
   }
   // A response the engine would not show leaves the page as it was.
-  EXPECT_FALSE(
-      shows_failure_page(LoadFailure{"https://a.example/", LoadFailureKind::NotShown, "", 0, {}}));
+  EXPECT_FALSE(shows_failure_page(
+      LoadFailure{"https://a.example/", LoadFailureKind::NotShown, "", 0, {}, ""}));
+}
+
+TEST(FailurePage, WhatOnlyTheUserCanMendIsNotTriedAgainByItself) {
+  struct Case {
+    LoadFailureKind kind;
+    bool by_itself;
+  };
+  const std::array<Case, 7> cases{{
+      {LoadFailureKind::Refused, true},
+      {LoadFailureKind::Certificate, true},
+      {LoadFailureKind::ProxyUnreachable, true},
+      {LoadFailureKind::ProxyLoginMissing, false},
+      {LoadFailureKind::ProxyLoginRefused, false},
+      {LoadFailureKind::ClientCertificateMissing, false},
+      {LoadFailureKind::ClientCertificateRefused, false},
+  }};
+  for (const auto& c : cases) {
+    const LoadFailure failure{"https://panel.example/", c.kind, "", 0, {}, "proxy.corp:3128"};
+    EXPECT_EQ(tries_again_by_itself(failure), c.by_itself) << static_cast<int>(c.kind);
+    // Without a try of its own the page counts down to nothing; trying now is still offered.
+    const std::string html = failure_page_html(
+        failure,
+        c.by_itself ? std::optional<std::chrono::milliseconds>(std::chrono::seconds(2))
+                    : std::nullopt,
+        std::nullopt);
+    EXPECT_EQ(count(html, "id=\"next-try\""), c.by_itself ? 1u : 0u);
+    EXPECT_EQ(count(html, "id=\"try-now\""), 1u);
+  }
 }
 
 TEST(FailurePage, ACertificateFailureNamesTheProblemsAndOffersNoWayOn) {
-  LoadFailure failure{"https://panel.example/", LoadFailureKind::Certificate, "", 0, {}};
+  LoadFailure failure{"https://panel.example/", LoadFailureKind::Certificate, "", 0, {}, ""};
   failure.certificate.unknown_authority = true;
   failure.certificate.expired = true;
   const FailureWords words = describe_failure(failure);
@@ -159,7 +200,8 @@ TEST(FailurePage, ACertificateFailureNamesTheProblemsAndOffersNoWayOn) {
 }
 
 TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
-  const LoadFailure failure{"http://127.0.0.1:27633/login", LoadFailureKind::Refused, "", 0, {}};
+  const LoadFailure failure{
+      "http://127.0.0.1:27633/login", LoadFailureKind::Refused, "", 0, {}, ""};
   struct Case {
     std::chrono::milliseconds wait;
     std::string shown;
@@ -180,8 +222,12 @@ TEST(FailurePage, CountsDownFromTheShellsNextTryAndTriesTheFailedUrlNow) {
 
 TEST(FailurePage, NothingFromOutsideTheShellIsWrittenUnescaped) {
   const std::string hostile = "\"><script>alert('x')</script><img src=x onerror=alert(1)>&amp;";
-  const LoadFailure failure{
-      "https://evil.example/" + hostile, LoadFailureKind::Other, "Engine says " + hostile, 0, {}};
+  const LoadFailure failure{"https://evil.example/" + hostile,
+                            LoadFailureKind::Other,
+                            "Engine says " + hostile,
+                            0,
+                            {},
+                            ""};
   const std::string html = failure_page_html(failure, std::chrono::seconds(2), std::nullopt);
   EXPECT_THAT(html, Not(HasSubstr("<img")));
   EXPECT_THAT(html, Not(HasSubstr("alert('x')")));
@@ -197,7 +243,7 @@ TEST(FailurePage, NothingFromOutsideTheShellIsWrittenUnescaped) {
 }
 
 TEST(FailurePage, ItsPolicyAdmitsItsOwnStyleAndScriptOnly) {
-  const LoadFailure failure{"https://panel.example/", LoadFailureKind::Refused, "", 0, {}};
+  const LoadFailure failure{"https://panel.example/", LoadFailureKind::Refused, "", 0, {}, ""};
   const std::string html =
       failure_page_html(failure, std::chrono::seconds(2), Color{7, 17, 31, 255});
   std::smatch policy;

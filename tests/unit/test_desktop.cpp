@@ -107,8 +107,8 @@ void TestDesktop::end_web_process(WindowId window) {
 
 std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window, const std::string& url,
                                                            const std::string& message) {
-  return fail_load(window,
-                   desktop::LoadFailure{url, desktop::LoadFailureKind::Refused, message, 0, {}});
+  return fail_load(
+      window, desktop::LoadFailure{url, desktop::LoadFailureKind::Refused, message, 0, {}, ""});
 }
 
 std::optional<desktop::FailurePage> TestDesktop::fail_load(WindowId window,

@@ -338,7 +338,7 @@ TEST(FailedLoads, ShowTheShellsPageOnTheWindowsGroundExceptForResponsesNotShown)
     const auto page = desktop.fail_load(
         1_window,
         desktop::LoadFailure{
-            url, desktop::LoadFailureKind::HostNotFound, "Could not resolve <host>", 0, {}});
+            url, desktop::LoadFailureKind::HostNotFound, "Could not resolve <host>", 0, {}, ""});
     ASSERT_TRUE(page.has_value());
     EXPECT_THAT(page->html, HasSubstr("html{background:#faf0c8;color:#000000;}"));
     EXPECT_THAT(page->html, HasSubstr("The server panel.example could not be found."));
@@ -347,9 +347,10 @@ TEST(FailedLoads, ShowTheShellsPageOnTheWindowsGroundExceptForResponsesNotShown)
     // The engine would not show a response: the page stays, and nothing is tried again.
     EXPECT_FALSE(
         desktop
-            .fail_load(1_window,
-                       desktop::LoadFailure{
-                           url, desktop::LoadFailureKind::NotShown, "Cannot show content", 0, {}})
+            .fail_load(
+                1_window,
+                desktop::LoadFailure{
+                    url, desktop::LoadFailureKind::NotShown, "Cannot show content", 0, {}, ""})
             .has_value());
     // The next failure waits the next wait of the schedule, which the page counts down.
     const auto next = desktop.fail_load(1_window, url, "Connection refused");

@@ -1,0 +1,59 @@
+// The sign-ins a web view's engine asks for on the way to a page, answered in the shell's own
+// dialogs: a proxy's login, a client certificate and its token's PIN. The engine's own dialog
+// would name neither the proxy nor the panel, offers no certificate, and asks for a refused PIN
+// again by itself without end; here each is asked a few times at most (desktop::SignInBook) and
+// then given up, which the failure page then explains. A server's own HTTP login is left to the
+// engine's dialog.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "desktop/sign_in.hpp"
+#include "desktop/sign_in_book.hpp"
+#include "desktop_gtk/gobject_ptr.hpp"
+
+namespace vantorel::gtk {
+
+class SignIn {
+ public:
+  explicit SignIn(WebKitWebView* view);
+  ~SignIn();
+  SignIn(const SignIn&) = delete;
+  SignIn& operator=(const SignIn&) = delete;
+  SignIn(SignIn&&) = delete;
+  SignIn& operator=(SignIn&&) = delete;
+
+  // How the sign-ins of the loads so far ended, for naming a failed load.
+  const desktop::SignInBook& book() const { return book_; }
+  // A page loaded: what earlier loads went through no longer explains a failure.
+  void page_loaded() { book_.page_loaded(); }
+
+ private:
+  struct Pending;
+
+  static gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                  gpointer data) noexcept;
+  void ask_proxy_login(WebKitAuthenticationRequest* request, const desktop::SignInPeer& proxy);
+  void ask_certificate(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  void ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  // Keeps the request until it is answered, and closes the dialog if the engine stops asking.
+  Pending* pend(WebKitAuthenticationRequest* request);
+  // The answer to a question has come: true when the engine still waits for it.
+  bool settle(Pending* pending);
+
+  WebKitWebView* view_;
+  gulong handler_ = 0;
+  desktop::SignInBook book_;
+  // The certificate each server was given, for the rest of the run: it is not asked again.
+  std::map<desktop::SignInPeer, GObjectPtr<GTlsCertificate>> certificates_;
+  std::vector<Pending*> pending_;  // the questions dialogs show now, each owned here
+  // Held by this alone: the dialogs' answers hold it weakly, and find it gone with this.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace vantorel::gtk
