@@ -285,10 +285,11 @@ void Webview::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     if (event == WEBKIT_LOAD_STARTED) {
       // After a failure, the next load is the engine's error page.
       self->showing_error_page_ = std::exchange(self->load_failed_, false);
+      self->failed_load_ending_ = false;
       ++self->loads_begun_;
       return;
     }
-    if (self->load_failed_ || self->showing_error_page_)
+    if (self->load_failed_ || self->showing_error_page_ || self->failed_load_ending_)
       return;
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
@@ -357,6 +358,8 @@ gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GE
   if (cancelled && !error_status && !signed_in) {
     return FALSE;
   }
+  // The failed load still ends (the engine reports it finished); that is no page loading.
+  self->failed_load_ending_ = true;
   gboolean shown = FALSE;
   guarded("reporting a failed load", [&] {
     std::optional<GTlsCertificateFlags> flags;

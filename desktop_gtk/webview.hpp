@@ -113,6 +113,8 @@ class Webview final : public desktop::ToolkitWebview {
   // load events are not the page's, so they are not reported.
   bool load_failed_ = false;
   bool showing_error_page_ = false;
+  // A load failed and has not ended yet: the end the engine reports is not a page loaded.
+  bool failed_load_ending_ = false;
   // What load-failed-with-tls-errors reported, until the load-failed that follows it.
   struct CertificateFailure {
     std::string uri;
