@@ -80,7 +80,7 @@ PromptWords certificate_chooser_words(const SignInPeer& server, bool offered) {
 }
 
 std::string token_label(std::string_view description) {
-  const std::string text = trimmed(description);
+  std::string text = trimmed(description);
   const auto open = text.rfind(" (pkcs11:");
   if (open != std::string::npos && text.back() == ')')
     return trimmed(std::string_view(text).substr(0, open));

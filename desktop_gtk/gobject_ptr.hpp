@@ -36,6 +36,8 @@ class GObjectPtr {
   }
   GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   GObjectPtr& operator=(const GObjectPtr& other) {
+    if (this == &other)
+      return *this;
     GObjectPtr copy(other);
     std::swap(object_, copy.object_);
     return *this;

@@ -99,30 +99,34 @@ SignIn::~SignIn() {
   // Whatever a dialog still asks is answered by nobody: the web view is going, and the answers
   // of the dialogs closed here, or of any that closes later, find it gone.
   alive_.reset();
-  for (Pending* pending : std::exchange(pending_, {})) {
+  for (const auto& pending : std::exchange(pending_, {})) {
     g_signal_handler_disconnect(pending->request.get(), pending->cancelled_handler);
-    GtkWidget* dialog = std::exchange(pending->dialog, nullptr);
-    delete pending;
-    if (dialog != nullptr)
+    if (GtkWidget* dialog = std::exchange(pending->dialog, nullptr))
       gtk_widget_destroy(dialog);
   }
 }
 
 SignIn::Pending* SignIn::pend(WebKitAuthenticationRequest* request) {
-  auto* pending = new Pending{GObjectPtr<WebKitAuthenticationRequest>::ref(request)};
+  auto pending =
+      std::make_unique<Pending>(Pending{GObjectPtr<WebKitAuthenticationRequest>::ref(request)});
   pending->cancelled_handler =
-      g_signal_connect(request, "cancelled", G_CALLBACK(Pending::on_cancelled), pending);
-  pending_.push_back(pending);
-  return pending;
+      g_signal_connect(request, "cancelled", G_CALLBACK(Pending::on_cancelled), pending.get());
+  pending_.push_back(std::move(pending));
+  return pending_.back().get();
 }
 
-bool SignIn::settle(Pending* pending) {
-  const auto found = std::find(pending_.begin(), pending_.end(), pending);
+std::unique_ptr<SignIn::Pending> SignIn::settle(Pending* pending) {
+  const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                  [&](const auto& kept) { return kept.get() == pending; });
   if (found == pending_.end())
-    return false;  // the web view is going
+    return nullptr;
+  std::unique_ptr<Pending> settled = std::move(*found);
   pending_.erase(found);
-  g_signal_handler_disconnect(pending->request.get(), pending->cancelled_handler);
-  return !pending->engine_cancelled;
+  g_signal_handler_disconnect(settled->request.get(), settled->cancelled_handler);
+  settled->dialog = nullptr;
+  if (settled->engine_cancelled)
+    return nullptr;  // the engine no longer waits for the answer
+  return settled;
 }
 
 gboolean SignIn::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
@@ -182,15 +186,13 @@ void SignIn::ask_proxy_login(WebKitAuthenticationRequest* request,
                      retry](std::optional<LoginAnswer> login) {
                       if (alive.expired())
                         return;
-                      pending->dialog = nullptr;
-                      const GObjectPtr<WebKitAuthenticationRequest> asked = pending->request;
-                      const bool waiting = settle(pending);
-                      delete pending;
-                      if (!waiting)
+                      const std::unique_ptr<Pending> settled = settle(pending);
+                      if (!settled)
                         return;
+                      WebKitAuthenticationRequest* asked = settled->request.get();
                       if (!login) {
                         book_.login_given_up(proxy, retry);
-                        webkit_authentication_request_cancel(asked.get());
+                        webkit_authentication_request_cancel(asked);
                         return;
                       }
                       // Kept for the rest of the run; in the desktop's secret store too when the
@@ -199,7 +201,7 @@ void SignIn::ask_proxy_login(WebKitAuthenticationRequest* request,
                           login->user.c_str(), login->secret.c_str(),
                           login->remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT
                                           : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-                      webkit_authentication_request_authenticate(asked.get(), credential);
+                      webkit_authentication_request_authenticate(asked, credential);
                       webkit_credential_free(credential);
                     });
 }
@@ -218,31 +220,30 @@ void SignIn::ask_certificate(WebKitAuthenticationRequest* request,
   std::vector<desktop::ClientCertificate> offered =
       desktop::fitting_certificates(token_certificates(), {}, now_seconds());
   Pending* pending = pend(request);
-  choose_client_certificate(
-      toplevel_of(view_), server, std::move(offered),
-      [this, alive = std::weak_ptr<int>(alive_), pending,
-       server](std::optional<ChosenCertificate> chosen) {
-        if (alive.expired())
-          return;
-        const GObjectPtr<WebKitAuthenticationRequest> asked = pending->request;
-        const bool waiting = settle(pending);
-        delete pending;
-        if (!waiting)
-          return;
-        if (!chosen) {
-          book_.certificate_not_given(server);
-          webkit_authentication_request_cancel(asked.get());
-          return;
-        }
-        log::info("signing in to " + desktop::peer_text(server) + " as " +
-                  chosen->description.name);
-        certificates_[server] = chosen->certificate;
-        book_.certificate_given(server);
-        WebKitCredential* credential = webkit_credential_new_for_certificate(
-            chosen->certificate.get(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-        webkit_authentication_request_authenticate(asked.get(), credential);
-        webkit_credential_free(credential);
-      });
+  choose_client_certificate(toplevel_of(view_), server, std::move(offered),
+                            [this, alive = std::weak_ptr<int>(alive_), pending,
+                             server](std::optional<ChosenCertificate> chosen) {
+                              if (alive.expired())
+                                return;
+                              const std::unique_ptr<Pending> settled = settle(pending);
+                              if (!settled)
+                                return;
+                              WebKitAuthenticationRequest* asked = settled->request.get();
+                              if (!chosen) {
+                                book_.certificate_not_given(server);
+                                webkit_authentication_request_cancel(asked);
+                                return;
+                              }
+                              log::info("signing in to " + desktop::peer_text(server) + " as " +
+                                        chosen->description.name);
+                              certificates_[server] = chosen->certificate;
+                              book_.certificate_given(server);
+                              WebKitCredential* credential = webkit_credential_new_for_certificate(
+                                  chosen->certificate.get(),
+                                  WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+                              webkit_authentication_request_authenticate(asked, credential);
+                              webkit_credential_free(credential);
+                            });
 }
 
 void SignIn::ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server) {
@@ -268,22 +269,20 @@ void SignIn::ask_pin(WebKitAuthenticationRequest* request, const desktop::SignIn
       [this, alive = std::weak_ptr<int>(alive_), pending, server](std::optional<LoginAnswer> pin) {
         if (alive.expired())
           return;
-        pending->dialog = nullptr;
-        const GObjectPtr<WebKitAuthenticationRequest> asked = pending->request;
-        const bool waiting = settle(pending);
-        delete pending;
-        if (!waiting)
+        const std::unique_ptr<Pending> settled = settle(pending);
+        if (!settled)
           return;
+        WebKitAuthenticationRequest* asked = settled->request.get();
         if (!pin) {
           book_.certificate_not_given(server);
           certificates_.erase(server);
-          webkit_authentication_request_cancel(asked.get());
+          webkit_authentication_request_cancel(asked);
           return;
         }
         // The PIN is handed to the token and kept nowhere.
         WebKitCredential* credential = webkit_credential_new_for_certificate_pin(
             pin->secret.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
-        webkit_authentication_request_authenticate(asked.get(), credential);
+        webkit_authentication_request_authenticate(asked, credential);
         webkit_credential_free(credential);
       });
 }

@@ -43,15 +43,16 @@ class SignIn {
   void ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
   // Keeps the request until it is answered, and closes the dialog if the engine stops asking.
   Pending* pend(WebKitAuthenticationRequest* request);
-  // The answer to a question has come: true when the engine still waits for it.
-  bool settle(Pending* pending);
+  // The answer to a question has come: the question, handed back, when the engine still waits
+  // for its answer; none when it does not, or the web view is going.
+  std::unique_ptr<Pending> settle(Pending* pending);
 
   WebKitWebView* view_;
   gulong handler_ = 0;
   desktop::SignInBook book_;
   // The certificate each server was given, for the rest of the run: it is not asked again.
   std::map<desktop::SignInPeer, GObjectPtr<GTlsCertificate>> certificates_;
-  std::vector<Pending*> pending_;  // the questions dialogs show now, each owned here
+  std::vector<std::unique_ptr<Pending>> pending_;  // the questions dialogs show now
   // Held by this alone: the dialogs' answers hold it weakly, and find it gone with this.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

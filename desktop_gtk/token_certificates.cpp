@@ -49,7 +49,7 @@ class Pkcs11ObjectList {
 
 // A PKCS#12 file is a few kilobytes; a file far larger is the wrong file, and is not read into
 // memory to find that out.
-constexpr std::uintmax_t kLargestCertificateFile = 1024 * 1024;
+constexpr std::uintmax_t kLargestCertificateFile = std::uintmax_t{1024} * 1024;
 
 // GnuTLS initialises itself when it is loaded, and its PKCS#11 layer on first use with the modules
 // p11-kit registers; glib-networking, in this process too, relies on both. gnutls_global_init
