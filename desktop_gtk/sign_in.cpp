@@ -10,6 +10,7 @@
 #include "base/guarded.hpp"
 #include "base/log.hpp"
 #include "desktop/sign_in_words.hpp"
+#include "desktop_gtk/accepted_authorities.hpp"
 #include "desktop_gtk/certificate_chooser.hpp"
 #include "desktop_gtk/login_dialog.hpp"
 #include "desktop_gtk/token_certificates.hpp"
@@ -90,7 +91,10 @@ struct SignIn::Pending {
   }
 };
 
-SignIn::SignIn(WebKitWebView* view) : view_(view) {
+SignIn::SignIn(WebKitWebView* view, GProxyResolver* proxy_resolver)
+    : view_(view),
+      proxy_resolver_(proxy_resolver),
+      probes_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   handler_ = g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
 }
 
@@ -99,6 +103,7 @@ SignIn::~SignIn() {
   // Whatever a dialog still asks is answered by nobody: the web view is going, and the answers
   // of the dialogs closed here, or of any that closes later, find it gone.
   alive_.reset();
+  g_cancellable_cancel(probes_.get());
   for (const auto& pending : std::exchange(pending_, {})) {
     g_signal_handler_disconnect(pending->request.get(), pending->cancelled_handler);
     if (GtkWidget* dialog = std::exchange(pending->dialog, nullptr))
@@ -217,33 +222,45 @@ void SignIn::ask_certificate(WebKitAuthenticationRequest* request,
     book_.certificate_given(server);
     return;
   }
-  std::vector<desktop::ClientCertificate> offered =
-      desktop::fitting_certificates(token_certificates(), {}, now_seconds());
+  // The chooser offers what the server takes: it is asked which authorities those are first.
   Pending* pending = pend(request);
-  choose_client_certificate(toplevel_of(view_), server, std::move(offered),
-                            [this, alive = std::weak_ptr<int>(alive_), pending,
-                             server](std::optional<ChosenCertificate> chosen) {
-                              if (alive.expired())
-                                return;
-                              const std::unique_ptr<Pending> settled = settle(pending);
-                              if (!settled)
-                                return;
-                              WebKitAuthenticationRequest* asked = settled->request.get();
-                              if (!chosen) {
-                                book_.certificate_not_given(server);
-                                webkit_authentication_request_cancel(asked);
-                                return;
-                              }
-                              log::info("signing in to " + desktop::peer_text(server) + " as " +
-                                        chosen->description.name);
-                              certificates_[server] = chosen->certificate;
-                              book_.certificate_given(server);
-                              WebKitCredential* credential = webkit_credential_new_for_certificate(
-                                  chosen->certificate.get(),
-                                  WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-                              webkit_authentication_request_authenticate(asked, credential);
-                              webkit_credential_free(credential);
-                            });
+  ask_accepted_authorities(
+      server, proxy_resolver_, probes_.get(),
+      [this, pending, server](std::vector<std::string> accepted) {
+        if (pending->engine_cancelled) {
+          settle(pending);
+          return;
+        }
+        std::vector<desktop::ClientCertificate> offered =
+            desktop::fitting_certificates(token_certificates(), accepted, now_seconds());
+        choose_client_certificate(toplevel_of(view_), server, std::move(offered),
+                                  [this, alive = std::weak_ptr<int>(alive_), pending,
+                                   server](std::optional<ChosenCertificate> chosen) {
+                                    if (alive.expired())
+                                      return;
+                                    answer_certificate(pending, server, std::move(chosen));
+                                  });
+      });
+}
+
+void SignIn::answer_certificate(Pending* pending, const desktop::SignInPeer& server,
+                                std::optional<ChosenCertificate> chosen) {
+  const std::unique_ptr<Pending> settled = settle(pending);
+  if (!settled)
+    return;
+  WebKitAuthenticationRequest* asked = settled->request.get();
+  if (!chosen) {
+    book_.certificate_not_given(server);
+    webkit_authentication_request_cancel(asked);
+    return;
+  }
+  log::info("signing in to " + desktop::peer_text(server) + " as " + chosen->description.name);
+  certificates_[server] = chosen->certificate;
+  book_.certificate_given(server);
+  WebKitCredential* credential = webkit_credential_new_for_certificate(
+      chosen->certificate.get(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+  webkit_authentication_request_authenticate(asked, credential);
+  webkit_credential_free(credential);
 }
 
 void SignIn::ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server) {

@@ -15,13 +15,16 @@
 
 #include "desktop/sign_in.hpp"
 #include "desktop/sign_in_book.hpp"
+#include "desktop_gtk/certificate_chooser.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 
 namespace vantorel::gtk {
 
 class SignIn {
  public:
-  explicit SignIn(WebKitWebView* view);
+  // `proxy_resolver`: the one the view's pages go through, which asking a server the names of the
+  // authorities it accepts goes through too.
+  SignIn(WebKitWebView* view, GProxyResolver* proxy_resolver);
   ~SignIn();
   SignIn(const SignIn&) = delete;
   SignIn& operator=(const SignIn&) = delete;
@@ -40,6 +43,8 @@ class SignIn {
                                   gpointer data) noexcept;
   void ask_proxy_login(WebKitAuthenticationRequest* request, const desktop::SignInPeer& proxy);
   void ask_certificate(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  void answer_certificate(Pending* pending, const desktop::SignInPeer& server,
+                          std::optional<ChosenCertificate> chosen);
   void ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
   // Keeps the request until it is answered, and closes the dialog if the engine stops asking.
   Pending* pend(WebKitAuthenticationRequest* request);
@@ -48,6 +53,8 @@ class SignIn {
   std::unique_ptr<Pending> settle(Pending* pending);
 
   WebKitWebView* view_;
+  GProxyResolver* proxy_resolver_;   // the web contexts' own, which outlive this
+  GObjectPtr<GCancellable> probes_;  // the servers asked now which authorities they accept
   gulong handler_ = 0;
   desktop::SignInBook book_;
   // The certificate each server was given, for the rest of the run: it is not asked again.

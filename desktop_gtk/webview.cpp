@@ -167,8 +167,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.push_back(
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
-  self->sign_in_ = std::make_unique<SignIn>(view);
   self->proxy_resolver_ = contexts.proxy_resolver();
+  self->sign_in_ = std::make_unique<SignIn>(view, self->proxy_resolver_);
   self->lookups_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   self->file_choosers_ = std::make_unique<FileChoosers>(view);
   self->view_handlers_.push_back(keep_pinch_zoom_off(view));

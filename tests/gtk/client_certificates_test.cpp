@@ -5,6 +5,9 @@
 #include <gnutls/pkcs11.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_gtk/accepted_authorities.hpp"
 #include "desktop_gtk/certificate_chooser.hpp"
 #include "desktop_gtk/token_certificates.hpp"
 #include "tests/gtk/gtk_test_support.hpp"
@@ -434,6 +438,78 @@ TEST(CertificateChooser, AnswersOnceWithNothingHoweverItGoesUnanswered) {
     if (!c.takes_the_window)
       gtk_widget_destroy(parent);
     gtk.spin_idle();
+  }
+}
+
+// A port nothing listens on, for a server the test starts.
+guint16 free_port() {
+  const GObjectPtr<GSocket> socket = GObjectPtr<GSocket>::adopt(
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
+  const auto any =
+      GObjectPtr<GSocketAddress>::adopt(g_inet_socket_address_new_from_string("127.0.0.1", 0));
+  g_socket_bind(socket.get(), any.get(), TRUE, nullptr);
+  const auto bound =
+      GObjectPtr<GSocketAddress>::adopt(g_socket_get_local_address(socket.get(), nullptr));
+  return g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
+}
+
+// The names come from the server's own handshake: openssl's server, asking for a certificate
+// from the test's authority, names it; one that asks for none names nothing; one that is not
+// there names nothing, and the answer still comes.
+TEST(AcceptedAuthorities, AreWhatTheServerNamesWhenItAsksForACertificate) {
+  if (!has_programs({"openssl"}))
+    GTEST_SKIP() << "openssl is not installed";
+  ScopedGtkTest gtk;
+  const TemporaryDirectory dir;
+  ASSERT_TRUE(make_certificates(dir.path()));
+  struct Case {
+    const char* what;
+    std::vector<std::string> server_options;  // none: no server
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases{
+      {"asks for a certificate",
+       {"-Verify", "1", "-CAfile", "ca.crt"},
+       {"O=Corp Test,CN=Corp Test CA"}},
+      {"asks for none", {"-naccept", "10"}, {}},
+      {"not there", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const guint16 port = free_port();
+    GPid server = 0;
+    if (!c.server_options.empty()) {
+      std::vector<std::string> command{
+          "openssl", "s_server",  "-quiet", "-accept",  "127.0.0.1:" + std::to_string(port),
+          "-cert",   "carol.crt", "-key",   "carol.key"};
+      command.insert(command.end(), c.server_options.begin(), c.server_options.end());
+      std::vector<gchar*> argv;
+      for (auto& word : command)
+        argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ASSERT_TRUE(
+          g_spawn_async(dir.path().c_str(), argv.data(), nullptr,
+                        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                 G_SPAWN_DO_NOT_REAP_CHILD),
+                        nullptr, nullptr, &server, nullptr));
+      // Listening once a connection is taken.
+      ASSERT_TRUE(gtk.spin_until([&] {
+        const auto client = GObjectPtr<GSocketClient>::adopt(g_socket_client_new());
+        const auto connection = GObjectPtr<GSocketConnection>::adopt(
+            g_socket_client_connect_to_host(client.get(), "127.0.0.1", port, nullptr, nullptr));
+        return static_cast<bool>(connection);
+      }));
+    }
+    std::optional<std::vector<std::string>> names;
+    ask_accepted_authorities({"127.0.0.1", port}, g_proxy_resolver_get_default(), nullptr,
+                             [&](std::vector<std::string> read) { names = std::move(read); });
+    EXPECT_TRUE(gtk.spin_until([&] { return names.has_value(); }));
+    if (server != 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+      g_spawn_close_pid(server);
+    }
+    EXPECT_EQ(names.value_or(std::vector<std::string>{"(no answer)"}), c.names);
   }
 }
 
