@@ -14,14 +14,31 @@
 namespace vantorel::gtk {
 namespace {
 
-// A server that does not answer within this is asked nothing: the chooser offers every
-// certificate instead of waiting on it.
+// A server that has not named its authorities within this is asked nothing more: the chooser
+// offers every certificate instead of waiting on it.
 constexpr guint kProbeSeconds = 5;
 
 struct Probe {
   GObjectPtr<GSocketClient> client;
   std::function<void(std::vector<std::string>)> done;
+  // Cancelled when the time is up, or when the caller's is: the connection then ends, however
+  // far it got (a server that never finishes its handshake included).
+  GObjectPtr<GCancellable> own = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  GObjectPtr<GCancellable> caller;
+  gulong caller_link = 0;
+  guint timer = 0;
 };
+
+gboolean on_time_up(gpointer data) noexcept {
+  auto* probe = static_cast<Probe*>(data);
+  probe->timer = 0;
+  g_cancellable_cancel(probe->own.get());
+  return G_SOURCE_REMOVE;
+}
+
+void on_caller_cancelled(GCancellable*, gpointer data) noexcept {
+  g_cancellable_cancel(static_cast<Probe*>(data)->own.get());
+}
 
 // The RFC 4514 form of a DER-encoded distinguished name, as GnuTLS writes a certificate's issuer.
 std::string name_of(const GByteArray* der) {
@@ -67,11 +84,17 @@ void on_event(GSocketClient*, GSocketClientEvent event, GSocketConnectable*, GIO
 
 void on_connected(GObject* source, GAsyncResult* result, gpointer data) noexcept {
   const std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
+  if (probe->timer != 0)
+    g_source_remove(probe->timer);
+  if (probe->caller)
+    g_cancellable_disconnect(probe->caller.get(), probe->caller_link);
   GError* error = nullptr;
   GSocketConnection* connection =
       g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, &error);
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    g_error_free(error);
+  if (probe->caller && g_cancellable_is_cancelled(probe->caller.get())) {
+    g_clear_error(&error);
+    if (connection != nullptr)
+      g_object_unref(connection);
     return;  // whoever asked is gone
   }
   std::vector<std::string> names;
@@ -100,10 +123,18 @@ void ask_accepted_authorities(const desktop::SignInPeer& server, GProxyResolver*
   const bool literal_v6 = server.host.find(':') != std::string::npos;
   const std::string host = literal_v6 ? "[" + server.host + "]" : server.host;
   const std::string uri = "https://" + host + ":" + std::to_string(server.port);
-  GSocketClient* raw = client.get();
-  g_socket_client_connect_to_uri_async(
-      raw, uri.c_str(), static_cast<guint16>(server.port), cancellable, on_connected,
-      new_user_data<Probe>(Probe{std::move(client), std::move(done)}));
+  auto* probe = new_user_data<Probe>();
+  probe->client = std::move(client);
+  probe->done = std::move(done);
+  if (cancellable != nullptr) {
+    probe->caller = GObjectPtr<GCancellable>::ref(cancellable);
+    probe->caller_link =
+        g_cancellable_connect(cancellable, G_CALLBACK(on_caller_cancelled), probe, nullptr);
+  }
+  probe->timer = g_timeout_add_seconds(kProbeSeconds, on_time_up, probe);
+  g_socket_client_connect_to_uri_async(probe->client.get(), uri.c_str(),
+                                       static_cast<guint16>(server.port), probe->own.get(),
+                                       on_connected, probe);
 }
 
 }  // namespace vantorel::gtk

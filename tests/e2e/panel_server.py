@@ -108,7 +108,11 @@ class PanelServer:
         self.port = self._httpd.server_address[1]
         self._httpd.daemon_threads = True
         if tls_context is not None:
-            self._httpd.socket = tls_context.wrap_socket(self._httpd.socket, server_side=True)
+            # The handshake happens in each connection's own thread, on its first read, as a
+            # real server's does: one made in accept() would hold every other connection back
+            # while a client takes its time (choosing a certificate, typing a PIN).
+            self._httpd.socket = tls_context.wrap_socket(self._httpd.socket, server_side=True,
+                                                         do_handshake_on_connect=False)
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
 
     def __enter__(self):

@@ -472,6 +472,8 @@ TEST(AcceptedAuthorities, AreWhatTheServerNamesWhenItAsksForACertificate) {
        {"-Verify", "1", "-CAfile", "ca.crt"},
        {"O=Corp Test,CN=Corp Test CA"}},
       {"asks for none", {"-naccept", "10"}, {}},
+      // Takes the connection and never answers: the chooser is not held up for long.
+      {"never answers", {"silent"}, {}},
       {"not there", {}, {}},
   };
   for (const Case& c : cases) {
@@ -483,6 +485,15 @@ TEST(AcceptedAuthorities, AreWhatTheServerNamesWhenItAsksForACertificate) {
           "openssl", "s_server",  "-quiet", "-accept",  "127.0.0.1:" + std::to_string(port),
           "-cert",   "carol.crt", "-key",   "carol.key"};
       command.insert(command.end(), c.server_options.begin(), c.server_options.end());
+      if (c.server_options.front() == "silent") {
+        command = {"python3", "-c",
+                   "import socket, time\n"
+                   "s = socket.create_server(('127.0.0.1', " +
+                       std::to_string(port) +
+                       "))\n"
+                       "held = [s.accept() for _ in range(2)]\n"
+                       "time.sleep(120)\n"};
+      }
       std::vector<gchar*> argv;
       for (auto& word : command)
         argv.push_back(word.data());
