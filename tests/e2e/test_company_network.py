@@ -128,10 +128,13 @@ def focus(shell, window):
 
 
 def press(shell, window, *keys):
-    """Types the keys (X key names; a letter or a digit names itself) into the window."""
+    """Types the keys (X key names; a letter or a digit names itself) into the window, as the
+    keyboard does: to the window that has the focus. Sent to a window by its id instead, a key
+    that closes it would leave its own release undelivered, and the key held down on the display
+    for every test after."""
     focus(shell, window)
-    subprocess.run(["xdotool", "key", "--window", str(window), "--clearmodifiers", *keys],
-                   env=shell.env, capture_output=True, timeout=60, check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=shell.env,
+                   capture_output=True, timeout=60, check=True)
 
 
 @pytest.mark.parametrize("squid, proxy_url, user", [
