@@ -185,30 +185,33 @@ void SignIn::ask_proxy_login(WebKitAuthenticationRequest* request,
   options.offer_remember = webkit_authentication_request_can_save_credentials(request) == TRUE &&
                            secret_store_available();
   Pending* pending = pend(request);
-  pending->dialog =
-      ask_for_login(toplevel_of(view_), options,
-                    [this, alive = std::weak_ptr<int>(alive_), pending, proxy,
-                     retry](std::optional<LoginAnswer> login) {
-                      if (alive.expired())
-                        return;
-                      const std::unique_ptr<Pending> settled = settle(pending);
-                      if (!settled)
-                        return;
-                      WebKitAuthenticationRequest* asked = settled->request.get();
-                      if (!login) {
-                        book_.login_given_up(proxy, retry);
-                        webkit_authentication_request_cancel(asked);
-                        return;
-                      }
-                      // Kept for the rest of the run; in the desktop's secret store too when the
-                      // user asks, never in a file of the shell's.
-                      WebKitCredential* credential = webkit_credential_new(
-                          login->user.c_str(), login->secret.c_str(),
-                          login->remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT
-                                          : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-                      webkit_authentication_request_authenticate(asked, credential);
-                      webkit_credential_free(credential);
-                    });
+  pending->dialog = ask_for_login(toplevel_of(view_), options,
+                                  [this, alive = std::weak_ptr<int>(alive_), pending, proxy,
+                                   retry](std::optional<LoginAnswer> login) {
+                                    if (!alive.expired())
+                                      answer_proxy_login(pending, proxy, retry, std::move(login));
+                                  });
+}
+
+void SignIn::answer_proxy_login(Pending* pending, const desktop::SignInPeer& proxy, bool retry,
+                                std::optional<LoginAnswer> login) {
+  const std::unique_ptr<Pending> settled = settle(pending);
+  if (!settled)
+    return;
+  WebKitAuthenticationRequest* asked = settled->request.get();
+  if (!login) {
+    book_.login_given_up(proxy, retry);
+    webkit_authentication_request_cancel(asked);
+    return;
+  }
+  // Kept for the rest of the run; in the desktop's secret store too when the user asks, never in
+  // a file of the shell's.
+  WebKitCredential* credential =
+      webkit_credential_new(login->user.c_str(), login->secret.c_str(),
+                            login->remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT
+                                            : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+  webkit_authentication_request_authenticate(asked, credential);
+  webkit_credential_free(credential);
 }
 
 void SignIn::ask_certificate(WebKitAuthenticationRequest* request,
@@ -284,24 +287,28 @@ void SignIn::ask_pin(WebKitAuthenticationRequest* request, const desktop::SignIn
   pending->dialog = ask_for_login(
       toplevel_of(view_), options,
       [this, alive = std::weak_ptr<int>(alive_), pending, server](std::optional<LoginAnswer> pin) {
-        if (alive.expired())
-          return;
-        const std::unique_ptr<Pending> settled = settle(pending);
-        if (!settled)
-          return;
-        WebKitAuthenticationRequest* asked = settled->request.get();
-        if (!pin) {
-          book_.certificate_not_given(server);
-          certificates_.erase(server);
-          webkit_authentication_request_cancel(asked);
-          return;
-        }
-        // The PIN is handed to the token and kept nowhere.
-        WebKitCredential* credential = webkit_credential_new_for_certificate_pin(
-            pin->secret.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
-        webkit_authentication_request_authenticate(asked, credential);
-        webkit_credential_free(credential);
+        if (!alive.expired())
+          answer_pin(pending, server, std::move(pin));
       });
+}
+
+void SignIn::answer_pin(Pending* pending, const desktop::SignInPeer& server,
+                        std::optional<LoginAnswer> pin) {
+  const std::unique_ptr<Pending> settled = settle(pending);
+  if (!settled)
+    return;
+  WebKitAuthenticationRequest* asked = settled->request.get();
+  if (!pin) {
+    book_.certificate_not_given(server);
+    certificates_.erase(server);
+    webkit_authentication_request_cancel(asked);
+    return;
+  }
+  // The PIN is handed to the token and kept nowhere.
+  WebKitCredential* credential = webkit_credential_new_for_certificate_pin(
+      pin->secret.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+  webkit_authentication_request_authenticate(asked, credential);
+  webkit_credential_free(credential);
 }
 
 }  // namespace vantorel::gtk

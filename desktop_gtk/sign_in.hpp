@@ -17,6 +17,7 @@
 #include "desktop/sign_in_book.hpp"
 #include "desktop_gtk/certificate_chooser.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
+#include "desktop_gtk/login_dialog.hpp"
 
 namespace vantorel::gtk {
 
@@ -43,9 +44,14 @@ class SignIn {
                                   gpointer data) noexcept;
   void ask_proxy_login(WebKitAuthenticationRequest* request, const desktop::SignInPeer& proxy);
   void ask_certificate(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  void ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  // What the user answered in a dialog: carried out if the engine still waits for it.
+  void answer_proxy_login(Pending* pending, const desktop::SignInPeer& proxy, bool retry,
+                          std::optional<LoginAnswer> login);
   void answer_certificate(Pending* pending, const desktop::SignInPeer& server,
                           std::optional<ChosenCertificate> chosen);
-  void ask_pin(WebKitAuthenticationRequest* request, const desktop::SignInPeer& server);
+  void answer_pin(Pending* pending, const desktop::SignInPeer& server,
+                  std::optional<LoginAnswer> pin);
   // Keeps the request until it is answered, and closes the dialog if the engine stops asking.
   Pending* pend(WebKitAuthenticationRequest* request);
   // The answer to a question has come: the question, handed back, when the engine still waits
