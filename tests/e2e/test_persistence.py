@@ -48,6 +48,11 @@ def test_a_cookie_without_an_expiry_ends_with_the_app(launch, panel):
 
     panel.serve("/login", report_page("second", "r.cookie = document.cookie; send();"))
     second = launch(HTTP_SHELL)
-    assert panel.wait_for_report("second", timeout=60)["cookie"] == ""
+    try:
+        report = panel.wait_for_report("second", timeout=60)
+    except TimeoutError:
+        raise AssertionError("the second run did not load the panel; its output ends with:\n"
+                             + second.output[-3000:]) from None
+    assert report["cookie"] == ""
     assert "cookie" not in panel.requests_for("/login")[1].headers
     second.stop()
