@@ -36,6 +36,8 @@ class SignIn {
   const desktop::SignInBook& book() const { return book_; }
   // A page loaded: what earlier loads went through no longer explains a failure.
   void page_loaded() { book_.page_loaded(); }
+  // The server refused the certificate it was given: the user chooses again next time.
+  void certificate_refused(const desktop::SignInPeer& server) { certificates_.erase(server); }
 
  private:
   struct Pending;

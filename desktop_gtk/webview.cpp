@@ -351,8 +351,11 @@ gboolean Webview::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GE
   std::optional<desktop::LoadFailureKind> signed_in;
   if (uri != nullptr) {
     if (const auto origin = origin_of(uri); origin && origin->host) {
-      signed_in = self->sign_in_->book().failure_kind({*origin->host, origin->port}, cancelled,
-                                                      error->domain == G_TLS_ERROR);
+      const desktop::SignInPeer server{*origin->host, origin->port};
+      signed_in =
+          self->sign_in_->book().failure_kind(server, cancelled, error->domain == G_TLS_ERROR);
+      if (signed_in == desktop::LoadFailureKind::ClientCertificateRefused)
+        self->sign_in_->certificate_refused(server);
     }
   }
   if (cancelled && !error_status && !signed_in) {

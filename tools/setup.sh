@@ -47,6 +47,8 @@ packages=(
   squid
   # Their token for client certificates (SoftHSM2), and pkcs11-tool (opensc) to fill it.
   softhsm2 opensc
+  # A keyring (the Secret Service) on a test's own session bus, for a remembered proxy login.
+  gnome-keyring
   # The PAC runner that GNOME's proxy settings ask on the session bus for a PAC file.
   glib-networking-services
   # libproxy's JavaScript engine for PAC files: the product needs it at run time as well.

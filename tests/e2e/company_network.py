@@ -409,3 +409,40 @@ if __name__ == "__main__":
         _print_accessible(int(sys.argv[2]))
     else:
         sys.exit(f"usage: {sys.argv[0]} accessible PID")
+
+
+@pytest.fixture
+def keyring(session_bus, home):
+    """A keyring on the test's own session bus, offering the Secret Service, unlocked at its
+    start as a desktop's login does, with its collection in the test's home."""
+    daemon = need("gnome-keyring-daemon")
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
+           "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
+           "XDG_RUNTIME_DIR": str(home / "runtime"), "DBUS_SESSION_BUS_ADDRESS": session_bus}
+    process = subprocess.Popen([daemon, "--foreground", "--unlock", "--components=secrets"],
+                               env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    process.stdin.write(b"keyring password of the test")
+    process.stdin.close()
+
+    def serving():
+        found = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+             "org.freedesktop.secrets"], env=env, capture_output=True, text=True, timeout=20)
+        return "true" in found.stdout
+
+    deadline = time.monotonic() + 30
+    while not serving():
+        if process.poll() is not None or time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+            raise RuntimeError("the keyring did not offer the Secret Service")
+        time.sleep(0.2)
+    yield
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()

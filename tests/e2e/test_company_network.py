@@ -26,6 +26,7 @@ pytest_plugins = ("company_network",)
 PROXY_LOGIN_TITLE = "Proxy Login"
 PROXY_ASKS = f"The proxy 127.0.0.1:{LOGIN_PROXY_PORT} asks for a login"
 PROXY_REFUSED_AGAIN = "The proxy did not accept that login."
+REMEMBER = "Remember this login in the keyring"
 PROXY_REFUSED = f"The proxy 127.0.0.1:{LOGIN_PROXY_PORT} did not accept the login"
 PROXY_DOWN = f"The proxy server 127.0.0.1:{CLOSED_PROXY_PORT} cannot be reached"
 NOT_SECURE = "The connection is not secure"
@@ -205,6 +206,36 @@ def test_a_proxy_that_asks_for_a_login_gets_it_from_the_shells_dialog(
     assert not windows(shell, PROXY_LOGIN_TITLE)
     assert went_through(login_proxy, shell, PROXY_USER, since=before), (
         login_proxy.entries()[before:])
+
+
+def test_a_login_remembered_in_the_keyring_is_used_at_the_next_start(
+        launch, corp_pki, corp_panel, login_proxy, keyring):
+    corp_panel.serve("/login", PANEL_PAGE)
+    before = len(login_proxy.entries())
+    env = {"https_proxy": f"http://127.0.0.1:{LOGIN_PROXY_PORT}"}
+    first = start(launch, corp_pki, **env)
+    main = wait_for_window(first, "Vantorel")
+    # With a keyring on the session the dialog offers to remember the login there.
+    dialog, found = wait_for_dialog(first, PROXY_LOGIN_TITLE, PROXY_ASKS)
+    assert any(o["role"] == "check box" and o["name"] == REMEMBER for o in found["objects"]), (
+        texts(found["objects"]))
+    # The user name, the password, the box ticked, and back to the password to log in.
+    press(first, dialog, *PROXY_USER, "Tab", *PROXY_PASSWORD, "Tab", "space", "shift+Tab",
+          "Return")
+    wait_for_panel(corp_panel, first)
+    x11.key(first.env, main, "ctrl+q")
+    assert first.wait() == 0
+    assert went_through(login_proxy, first, PROXY_USER, since=before)
+    between = len(login_proxy.entries())
+
+    # The next run signs in to the proxy with the kept login, and asks nothing.
+    corp_panel.clear()
+    corp_panel.serve("/login", PANEL_PAGE)
+    second = start(launch, corp_pki, **env)
+    wait_for_panel(corp_panel, second)
+    assert not windows(second, PROXY_LOGIN_TITLE)
+    assert went_through(login_proxy, second, PROXY_USER, since=between), (
+        login_proxy.entries()[between:])
 
 
 @pytest.mark.parametrize("logins, words", [
