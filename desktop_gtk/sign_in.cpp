@@ -229,7 +229,7 @@ void SignIn::ask_certificate(WebKitAuthenticationRequest* request,
   Pending* pending = pend(request);
   ask_accepted_authorities(
       server, proxy_resolver_, probes_.get(),
-      [this, pending, server](std::vector<std::string> accepted) {
+      [this, pending, server](const std::vector<std::string>& accepted) {
         if (pending->engine_cancelled) {
           settle(pending);
           return;
