@@ -91,9 +91,9 @@ struct SignIn::Pending {
   }
 };
 
-SignIn::SignIn(WebKitWebView* view, GProxyResolver* proxy_resolver)
+SignIn::SignIn(WebKitWebView* view, WebContexts& contexts)
     : view_(view),
-      proxy_resolver_(proxy_resolver),
+      contexts_(contexts),
       probes_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   handler_ = g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
 }
@@ -228,7 +228,7 @@ void SignIn::ask_certificate(WebKitAuthenticationRequest* request,
   // The chooser offers what the server takes: it is asked which authorities those are first.
   Pending* pending = pend(request);
   ask_accepted_authorities(
-      server, proxy_resolver_, probes_.get(),
+      server, contexts_.proxy_resolver(), probes_.get(),
       [this, pending, server](const std::vector<std::string>& accepted) {
         if (pending->engine_cancelled) {
           settle(pending);

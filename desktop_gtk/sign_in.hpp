@@ -18,14 +18,15 @@
 #include "desktop_gtk/certificate_chooser.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/login_dialog.hpp"
+#include "desktop_gtk/web_context.hpp"
 
 namespace vantorel::gtk {
 
 class SignIn {
  public:
-  // `proxy_resolver`: the one the view's pages go through, which asking a server the names of the
-  // authorities it accepts goes through too.
-  SignIn(WebKitWebView* view, GProxyResolver* proxy_resolver);
+  // `contexts`: they say which proxy the view's pages go through, which asking a server the
+  // names of the authorities it accepts goes through too. They outlive this.
+  SignIn(WebKitWebView* view, WebContexts& contexts);
   ~SignIn();
   SignIn(const SignIn&) = delete;
   SignIn& operator=(const SignIn&) = delete;
@@ -61,7 +62,7 @@ class SignIn {
   std::unique_ptr<Pending> settle(Pending* pending);
 
   WebKitWebView* view_;
-  GProxyResolver* proxy_resolver_;   // the web contexts' own, which outlive this
+  WebContexts& contexts_;
   GObjectPtr<GCancellable> probes_;  // the servers asked now which authorities they accept
   gulong handler_ = 0;
   desktop::SignInBook book_;

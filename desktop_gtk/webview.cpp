@@ -167,8 +167,8 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
   self->view_handlers_.push_back(
       g_signal_connect(view, "decide-policy", G_CALLBACK(on_error_response), self.get()));
   self->policies_ = std::make_unique<Policies>(view, o.hooks);
-  self->proxy_resolver_ = contexts.proxy_resolver();
-  self->sign_in_ = std::make_unique<SignIn>(view, self->proxy_resolver_);
+  self->contexts_ = &contexts;
+  self->sign_in_ = std::make_unique<SignIn>(view, contexts);
   self->lookups_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   self->file_choosers_ = std::make_unique<FileChoosers>(view);
   self->view_handlers_.push_back(keep_pinch_zoom_off(view));
@@ -424,7 +424,7 @@ struct ProxyLookup {
 void Webview::show_failure_after_proxy_lookup(const char* uri, desktop::LoadFailure failure,
                                               bool too_many_restarts) {
   g_proxy_resolver_lookup_async(
-      proxy_resolver_, uri, lookups_.get(), on_proxy_found,
+      contexts_->proxy_resolver(), uri, lookups_.get(), on_proxy_found,
       new_user_data<ProxyLookup>(
           ProxyLookup{this, loads_begun_, uri, std::move(failure), too_many_restarts}));
 }

@@ -102,9 +102,9 @@ class Webview final : public desktop::ToolkitWebview {
   std::unique_ptr<FileChoosers> file_choosers_;
   std::unique_ptr<InputCapture> input_;
   std::unique_ptr<SignIn> sign_in_;
-  // The resolver of the view's context, and the lookups of it still running, which go with the
-  // view.
-  GProxyResolver* proxy_resolver_ = nullptr;
+  // The desktop's web contexts, which outlive the view and say which proxy its pages go
+  // through (asked only when a load fails), and the lookups still running, which go with the view.
+  WebContexts* contexts_ = nullptr;
   GObjectPtr<GCancellable> lookups_;
   // Counts the loads begun, so a late answer about one that another has replaced goes nowhere.
   std::uint64_t loads_begun_ = 0;
