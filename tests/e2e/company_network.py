@@ -29,6 +29,7 @@ from pathlib import Path
 import pytest
 
 from panel_server import PanelServer, tls_context
+import x11
 
 # The build whose compiled-in panel is https://panel.corp.test:27635/login
 # (tests/e2e/CMakeLists.txt).
@@ -440,9 +441,4 @@ def keyring(session_bus, home):
             raise RuntimeError("the keyring did not offer the Secret Service")
         time.sleep(0.2)
     yield
-    process.terminate()
-    try:
-        process.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    x11.stop(process)
