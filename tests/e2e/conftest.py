@@ -132,6 +132,19 @@ class Shell:
     def wait(self, timeout=30.0):
         return self.proc.wait(timeout=timeout)
 
+    def end_by_key(self, window, keys="ctrl+q", tries=3):
+        """Presses keys that end the shell (Ctrl+Q, or Ctrl+W on its last window); returns its exit
+        status. On a busy machine the X server now and then gives a key to nobody, so a press
+        the shell did not act on within ten seconds is sent again; a second press reaching a
+        shell that is already ending changes nothing."""
+        for _ in range(tries):
+            x11.key(self.env, window, keys)
+            try:
+                return self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                continue
+        return self.wait()
+
     def signal(self, number):
         os.kill(self.pid, number)
 

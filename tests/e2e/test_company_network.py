@@ -223,8 +223,7 @@ def test_a_login_remembered_in_the_keyring_is_used_at_the_next_start(
     press(first, dialog, *PROXY_USER, "Tab", *PROXY_PASSWORD, "Tab", "space", "shift+Tab",
           "Return")
     wait_for_panel(corp_panel, first)
-    x11.key(first.env, main, "ctrl+q")
-    assert first.wait() == 0
+    assert first.end_by_key(main) == 0
     assert went_through(login_proxy, first, PROXY_USER, since=before)
     between = len(login_proxy.entries())
 

@@ -17,8 +17,7 @@ def test_closing_the_window_or_quitting_ends_with_status_0(launch, panel, keys):
     shell = launch()
     window = shell.window()
     panel.wait_for_request("/login")
-    x11.key(shell.env, window, keys)
-    assert shell.wait() == 0
+    assert shell.end_by_key(window, keys) == 0
 
 
 def test_the_page_sees_keys_before_the_menu_shortcuts(launch, panel):
@@ -51,8 +50,7 @@ def test_the_page_sees_keys_before_the_menu_shortcuts(launch, panel):
         raise AssertionError("the page was never given Ctrl+W")
     time.sleep(1)
     assert shell.proc.poll() is None
-    x11.key(shell.env, window, "ctrl+q")
-    assert shell.wait() == 0
+    assert shell.end_by_key(window) == 0
 
 
 @pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP],

@@ -24,8 +24,7 @@ def test_the_login_cookie_is_back_after_a_restart(launch, request, home, secure)
     first = launch(binary, trust=trust)
     window = first.window()
     assert "cookie" not in server.wait_for_request("/login")[0].headers
-    x11.key(first.env, window, "ctrl+q")
-    assert first.wait() == 0
+    assert first.end_by_key(window) == 0
     # The web view keeps its site data under the per-user data directory of the identifier.
     assert (home / "data" / "com.vantorel.panel" / "webkit" / "cookies.sqlite").is_file()
 
@@ -43,8 +42,7 @@ def test_a_cookie_without_an_expiry_ends_with_the_app(launch, panel):
     window = first.window()
     # Within the run the page has it.
     assert panel.wait_for_report("first", timeout=60)["cookie"] == "tab=open"
-    x11.key(first.env, window, "ctrl+q")
-    assert first.wait() == 0
+    assert first.end_by_key(window) == 0
 
     panel.serve("/login", report_page("second", "r.cookie = document.cookie; send();"))
     second = launch(HTTP_SHELL)
