@@ -3,7 +3,6 @@
 import pytest
 
 from conftest import HTTP_SHELL, HTTPS_SHELL, report_page
-import x11
 
 SET_COOKIE = "session=signed-in; Path=/; Max-Age=86400; HttpOnly"
 
