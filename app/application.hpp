@@ -61,6 +61,8 @@ class Application final : public CommandContext {
   // Whether the web inspector is on (a development build or the environment's switch); every
   // web view is told.
   void set_inspector(bool on) { inspector_ = on; }
+  // Whether editable fields are spell-checked in the user's languages; every web view is told.
+  void set_spelling(bool on) { spelling_ = on; }
   // The user's word on GL compositing (the environment's override); every web view is told.
   void set_gl_compositing(desktop::GlCompositingOverride user) { gl_compositing_ = user; }
 
@@ -171,6 +173,7 @@ class Application final : public CommandContext {
   SetupHook setup_hook_;
   bool web_automation_ = false;
   bool inspector_ = false;
+  bool spelling_ = false;
   desktop::GlCompositingOverride gl_compositing_ = desktop::GlCompositingOverride::Auto;
   ShellMenus menus_{desktop_};
   Phase phase_ = Phase::Building;

@@ -50,6 +50,7 @@ Result<void> Application::create_window(const WindowSettings& settings) {
 
   desktop::WebviewOptions options = webview_options(settings, web_automation_);
   options.developer_extras = inspector_;
+  options.spell_checking = spelling_;
   // A WebDriver session stalls when the page is painted without GL compositing: a run for web
   // automation keeps it, unless the user turned it off.
   options.gl_compositing =

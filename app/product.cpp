@@ -40,6 +40,7 @@ ShellConfig product_shell_config() {
   // The same strict reading for the inspector's switch: only "true" turns it on.
   config.inspector =
       compiled_look().inspector || asks_for_web_automation(std::getenv(kInspectorVariable));
+  config.spelling = compiled_look().spelling;
   // How the engine paints: left to the machine unless the user says "on" or "off".
   const char* compositing = std::getenv(desktop::kGlCompositingVariable);
   if (auto user = desktop::read_gl_compositing_override(compositing)) {

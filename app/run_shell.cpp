@@ -70,9 +70,11 @@ int run_shell(desktop::Desktop& desktop, ShellConfig config) {
   app.set_setup_hook(std::move(config.setup));
   app.set_web_automation(config.web_automation);
   app.set_inspector(config.inspector);
+  app.set_spelling(config.spelling);
   app.set_gl_compositing(config.gl_compositing);
   log::debug(std::string("start: web automation ") + (config.web_automation ? "on" : "off") +
-             ", web inspector " + (config.inspector ? "on" : "off"));
+             ", web inspector " + (config.inspector ? "on" : "off") + ", spelling " +
+             (config.spelling ? "on" : "off"));
 
   Result<void> started = fail("start-up did not run");
   try {

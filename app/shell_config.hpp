@@ -33,6 +33,8 @@ struct ShellConfig {
   bool web_automation = false;
   // Whether the web inspector is on: a development build, or kInspectorVariable set to "true".
   bool inspector = false;
+  // Whether editable fields are spell-checked in the user's languages (a build setting).
+  bool spelling = false;
   // The user's word on GL compositing: desktop::kGlCompositingVariable.
   desktop::GlCompositingOverride gl_compositing = desktop::GlCompositingOverride::Auto;
 };

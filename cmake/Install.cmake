@@ -63,9 +63,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the panel on a company network needs beside the libraries (docs/company-network.md): the
 # desktop's PAC runner and libproxy's JavaScript for automatic proxy settings, and a keyring for
-# a remembered proxy login. Without them the panel still runs; those features do not.
+# a remembered proxy login; and a dictionary for spell checking (docs/your-panel.md), English or
+# another. Without them the panel still runs; those features do not.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "glib-networking-services, libproxy1-plugin-webkit, gnome-keyring | org.freedesktop.secrets")
+    "glib-networking-services, libproxy1-plugin-webkit, gnome-keyring | org.freedesktop.secrets, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Directories in the package are 0755, as Debian wants, whatever the builder's umask.

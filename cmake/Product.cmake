@@ -1,5 +1,6 @@
 # vantorel_add_product(NAME PANEL_URL url FRONTEND_DIR dir [PRODUCT_NAME text]
-#                      [WINDOW_SIZE <width>x<height>] [BACKGROUND #rrggbb] [INSPECTOR ON|OFF])
+#                      [WINDOW_SIZE <width>x<height>] [BACKGROUND #rrggbb] [INSPECTOR ON|OFF]
+#                      [SPELLING ON|OFF] [ZOOM_KEYS ON|OFF])
 #
 # Builds one executable of the shell with its own compiled-in panel URL, look and asset store.
 # The product is one such build; the end-to-end tests build others that point at a local server.
@@ -7,7 +8,8 @@
 # Also makes NAME_data, the library of that build's compiled-in data, for tests to link.
 function(vantorel_add_product name)
   cmake_parse_arguments(ARG ""
-    "PANEL_URL;FRONTEND_DIR;PRODUCT_NAME;WINDOW_SIZE;BACKGROUND;INSPECTOR" "" ${ARGN})
+    "PANEL_URL;FRONTEND_DIR;PRODUCT_NAME;WINDOW_SIZE;BACKGROUND;INSPECTOR;SPELLING;ZOOM_KEYS" ""
+    ${ARGN})
   set(look "")
   if(ARG_PRODUCT_NAME)
     list(APPEND look "name=${ARG_PRODUCT_NAME}")
@@ -20,6 +22,13 @@ function(vantorel_add_product name)
   endif()
   if(ARG_INSPECTOR)
     list(APPEND look "inspector=on")
+  endif()
+  # Spelling is on unless switched off; the zoom keys are off unless switched on.
+  if(DEFINED ARG_SPELLING AND NOT ARG_SPELLING)
+    list(APPEND look "spelling=off")
+  endif()
+  if(ARG_ZOOM_KEYS)
+    list(APPEND look "zoom-keys=on")
   endif()
   if(NOT IS_DIRECTORY "${ARG_FRONTEND_DIR}")
     message(FATAL_ERROR "The front-end directory of ${name} does not exist: ${ARG_FRONTEND_DIR}")

@@ -30,6 +30,7 @@ WindowSettings main_window(const AbsoluteUri& panel, const CompiledLook& look) {
   // The product's is the navy of the built-in page, so the window shows one colour before any
   // page paints.
   window.background_color = look.background;
+  window.zoom_hotkeys_enabled = look.zoom_keys;
   return window;
 }
 

@@ -109,13 +109,16 @@ const char* compiled_panel_url();
 
 // The rest of what a build for another panel may change (docs/your-panel.md): the name the
 // program and its window go by, the main window's size and the colour it shows before the page
-// paints, and whether the web inspector is on (a development build).
+// paints, whether the web inspector is on (a development build), whether editable fields are
+// spell-checked, and whether pages get the zoom keys.
 struct CompiledLook {
   const char* product_name = "";
   int window_width = 0;
   int window_height = 0;
   Color background;
   bool inspector = false;
+  bool spelling = true;
+  bool zoom_keys = false;
 };
 CompiledLook compiled_look();
 

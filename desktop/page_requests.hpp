@@ -30,8 +30,18 @@ struct ScriptDialogAnswer {
 // a response, leaves the page as it was.
 enum class DownloadDecision { Cancel, Proceed };
 
-// --- Device permissions ----------------------------------------------------------------------
-enum class PermissionKind { Microphone, Camera, CameraAndMicrophone, Screen, Other };
+// --- Permissions -----------------------------------------------------------------------------
+// Devices, desktop notifications, and reading the clipboard in a script (the engine asks only
+// after a user's gesture, and not for what the user pastes with the keys or the context menu).
+enum class PermissionKind {
+  Microphone,
+  Camera,
+  CameraAndMicrophone,
+  Screen,
+  Notifications,
+  ClipboardRead,
+  Other
+};
 
 struct PermissionRequest {
   PermissionKind kind = PermissionKind::Other;

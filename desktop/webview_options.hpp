@@ -102,6 +102,10 @@ struct WebviewOptions {
   // The engine's developer extras: the context menu's "Inspect Element" and the inspector. Off in
   // the product; on in a development build or with the environment's switch, never by a page.
   bool developer_extras = false;
+  // Editable fields are spell-checked in the languages of the user's locale
+  // (desktop/spelling.hpp): misspellings are underlined and the context menu offers
+  // corrections. Every web view of a web context shares the setting.
+  bool spell_checking = false;
   // The user's word on how the engine paints; with "auto" the desktop decides from the machine's
   // GL (gl_compositing.hpp).
   GlCompositingOverride gl_compositing = GlCompositingOverride::Auto;

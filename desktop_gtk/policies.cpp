@@ -50,6 +50,10 @@ void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* reques
 }
 
 desktop::PermissionKind permission_kind(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+    return desktop::PermissionKind::Notifications;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
+    return desktop::PermissionKind::ClipboardRead;
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
     return desktop::PermissionKind::Other;
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
@@ -77,7 +81,26 @@ desktop::ScriptDialogKind dialog_kind(WebKitScriptDialogType type) {
   }
 }
 
+// Activating a page's notification on the desktop brings its window forward; the page hears of
+// it as a click on the notification.
+void on_notification_clicked(WebKitNotification*, gpointer view) noexcept {
+  guarded("bringing the window of a notification forward", [&] {
+    if (GtkWindow* window = toplevel_of(WEBKIT_WEB_VIEW(view)))
+      gtk_window_present(window);
+  });
+}
+
 }  // namespace
+
+// The engine shows the notification on the desktop's notification service itself (the default
+// handler runs after this one); the shell adds what activating it does. The handler goes with
+// the view.
+gboolean Policies::on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                                        gpointer) noexcept {
+  g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), view,
+                          GConnectFlags{});
+  return FALSE;
+}
 
 GtkWidget* Policies::on_create(WebKitWebView*, WebKitNavigationAction* action,
                                gpointer data) noexcept {
@@ -142,6 +165,7 @@ Policies::Policies(WebKitWebView* view, const desktop::WebviewHooks& hooks)
       g_signal_connect(view, "create", G_CALLBACK(on_create), this),
       g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this),
       g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this),
+      g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), this),
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this),
   };
 }

@@ -1,6 +1,7 @@
 // The web view's answers to pages, carried out as the core's hooks decide them: navigations,
-// new windows, downloads of responses the engine cannot show, script dialogs and device
-// permissions.
+// new windows, downloads of responses the engine cannot show, script dialogs, permissions
+// (devices, notifications, reading the clipboard), and what activating a page's notification
+// does.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -30,6 +31,7 @@ class Policies {
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*,
                                         gpointer self) noexcept;
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, gpointer) noexcept;
 
   void decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const;
   void answer_permission(WebKitPermissionRequest* request) const;

@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 
 #include "base/guarded.hpp"
+#include "desktop/spelling.hpp"
 #include "desktop_gtk/main_thread.hpp"
 #include "desktop_gtk/webview.hpp"
 
@@ -87,6 +88,21 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager(
 }
 
 }  // namespace
+
+void check_spelling(WebKitWebContext* context, bool on) {
+  webkit_web_context_set_spell_checking_enabled(context, on ? TRUE : FALSE);
+  if (!on)
+    return;
+  std::vector<std::string> locale_names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name)
+    locale_names.emplace_back(*name);
+  const std::vector<std::string> languages = desktop::spelling_languages(locale_names);
+  std::vector<const gchar*> list;
+  for (const auto& language : languages)
+    list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, list.data());
+}
 
 WebContexts::WebContexts()
     : proxy_override_(desktop::proxy_override([](const char* name) -> std::optional<std::string> {

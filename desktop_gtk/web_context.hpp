@@ -13,6 +13,10 @@
 
 namespace vantorel::gtk {
 
+// Switches spell checking of the context's editable fields on in the languages of the user's
+// locale (desktop/spelling.hpp), or off.
+void check_spelling(WebKitWebContext* context, bool on);
+
 class WebContexts {
  public:
   WebContexts();

@@ -15,6 +15,7 @@
 #include "desktop_gtk/load_failure.hpp"
 #include "desktop_gtk/pinch_zoom.hpp"
 #include "desktop_gtk/post_protocol.hpp"
+#include "desktop_gtk/script_sources.hpp"
 #include "desktop_gtk/user_data.hpp"
 
 namespace vantorel::gtk {
@@ -71,6 +72,10 @@ GObjectPtr<WebKitSettings> make_settings(const desktop::WebviewOptions& options)
   return settings;
 }
 
+// A script world of the shell's own: what runs in it shares the page's document, but pages cannot
+// see its globals or its listeners.
+constexpr const char* kShellWorld = "vantorel-shell";
+
 void add_page_scripts(WebKitUserContentManager* content,
                       const std::vector<desktop::PageScript>& scripts) {
   for (const auto& script : scripts) {
@@ -82,6 +87,12 @@ void add_page_scripts(WebKitUserContentManager* content,
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
+  const std::string history_keys(script_sources::kHistoryKeys);
+  WebKitUserScript* shell_script = webkit_user_script_new_for_world(
+      history_keys.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kShellWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, shell_script);
+  webkit_user_script_unref(shell_script);
 }
 
 // The failures of a connection that, through a proxy, are the proxy's.
@@ -139,6 +150,7 @@ Result<std::unique_ptr<Webview>> Webview::create(desktop::WebviewOptions options
     register_scheme(context, endpoint.scheme);
   for (const auto& [scheme, senders] : o.guarded_schemes)
     guard_scheme(context, scheme, senders);
+  check_spelling(context, o.spell_checking);
 
   self->content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   add_page_scripts(self->content_.get(), o.page_scripts);
@@ -268,11 +280,39 @@ void Webview::toggle_inspector() {
   }
 }
 
-void Webview::run_print_dialog() {
-  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
-  GtkWidget* toplevel = gtk_widget_get_toplevel(widget());
+namespace {
+
+// Marks a view whose print dialog is open.
+constexpr const char* kPrintingKey = "vantorel-printing";
+
+void run_print_dialog_of(WebKitWebView* view) {
+  if (g_object_get_data(G_OBJECT(view), kPrintingKey) != nullptr)
+    return;
+  g_object_set_data(G_OBJECT(view), kPrintingKey, GINT_TO_POINTER(1));
+  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
   webkit_print_operation_run_dialog(operation.get(),
                                     GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  g_object_set_data(G_OBJECT(view), kPrintingKey, nullptr);
+}
+
+}  // namespace
+
+void Webview::run_print_dialog() {
+  run_print_dialog_of(view_.get());
+}
+
+void print_later(WebKitWebView* view) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* view = static_cast<WebKitWebView*>(data);
+        // A view its window let go of meanwhile prints nothing.
+        if (gtk_widget_get_parent(GTK_WIDGET(view)) != nullptr)
+          guarded("printing the page", [&] { run_print_dialog_of(view); });
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(view), g_object_unref);
 }
 
 void Webview::set_zoom(double zoom) {

@@ -28,6 +28,11 @@ namespace vantorel::gtk {
 // The version of the WebKit library in use ("2.50.6"), or none when it cannot be read.
 std::optional<std::string> webkit_runtime_version();
 
+// Opens the desktop's print dialog for the view's page on a later turn of the loop, parented to
+// its window, unless one is open for it already. The dialog runs a loop of its own until the user
+// answers; the page runs on meanwhile, and after it either way.
+void print_later(WebKitWebView* view);
+
 class Webview final : public desktop::ToolkitWebview {
  public:
   // Creates the web view and starts loading its URL. Main thread only. A hook the options leave
@@ -42,6 +47,7 @@ class Webview final : public desktop::ToolkitWebview {
   Webview& operator=(const Webview&) = delete;
 
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  WebKitWebView* view() const { return view_.get(); }
   const std::string& label() const { return label_; }
   bool focused() const { return options_.focused; }
 

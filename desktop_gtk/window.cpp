@@ -1,6 +1,7 @@
 #include "desktop_gtk/window.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -70,6 +71,8 @@ Window::Window(desktop::WindowId id, const desktop::WindowOptions& options, GtkA
                                             [this] { toggle_maximized(); });
   }
   set_menu(menu);
+  find_bar_ = std::make_unique<FindBar>(GTK_OVERLAY(overlay_),
+                                        s.transparent ? std::nullopt : s.background_color);
   gtk_widget_show(overlay_);
 
   handlers_ = {
@@ -136,6 +139,7 @@ void Window::set_webview(std::unique_ptr<Webview> webview) {
   if (webview_)
     gtk_container_remove(GTK_CONTAINER(overlay_), webview_->widget());
   webview_ = std::move(webview);
+  find_bar_->attach(webview_ ? webview_->view() : nullptr);
   if (!webview_)
     return;
   gtk_container_add(GTK_CONTAINER(overlay_), webview_->widget());
@@ -161,15 +165,39 @@ bool Window::visible() const {
          !iconified();
 }
 
+namespace {
+
+// A key event as the desktop core reads it; none when a modifier no view key uses is held.
+std::optional<desktop::KeyPress> key_press_of(const GdkEventKey& event) {
+  const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  if ((modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK)) != 0)
+    return std::nullopt;
+  // With Shift held a letter comes as its capital.
+  const char* name = gdk_keyval_name(gdk_keyval_to_lower(event.keyval));
+  if (name == nullptr)
+    return std::nullopt;
+  return desktop::KeyPress{name, (modifiers & GDK_CONTROL_MASK) != 0,
+                           (modifiers & GDK_SHIFT_MASK) != 0, (modifiers & GDK_MOD1_MASK) != 0};
+}
+
+}  // namespace
+
 // GTK gives a window's shortcuts the first look at a key press; the page must get it first, so
-// that a page which handles Ctrl+W itself keeps its window. The web view takes every key and, for
-// the ones the page leaves alone, sends the press through the window once more; only then do the
-// menu's shortcuts and GTK's own key bindings see it.
+// that a page which handles Ctrl+W (or Ctrl+F) itself keeps it. The web view takes every key
+// and, for the ones the page leaves alone, sends the press through the window once more; only
+// then do the menu's shortcuts, the keys a browser tab answers (find, print, reload, back and
+// forward) and GTK's own key bindings see it.
 gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
   auto* self = static_cast<Window*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
   if (gtk_window_propagate_key_event(window, event) || gtk_window_activate_key(window, event))
     return TRUE;
+  if (const auto press = key_press_of(*event)) {
+    if (const auto action = desktop::view_key_action(*press, desktop::KeyConventions::Gtk)) {
+      guarded("answering a key the page left alone", [&] { self->carry_out(*action); });
+      return TRUE;
+    }
+  }
   // F10 opens the window's menu, as it opens a menu bar, with the focus on the menu button;
   // from there the arrow keys and Tab reach the window buttons beside it.
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
@@ -179,6 +207,36 @@ gboolean Window::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer da
   }
   gtk_bindings_activate_event(G_OBJECT(window), event);
   return TRUE;
+}
+
+void Window::carry_out(desktop::ViewKeyAction action) {
+  using Action = desktop::ViewKeyAction;
+  if (!webview_)
+    return;
+  switch (action) {
+    case Action::Find:
+      find_bar_->open();
+      break;
+    case Action::FindNext:
+      find_bar_->next();
+      break;
+    case Action::FindPrevious:
+      find_bar_->previous();
+      break;
+    case Action::Print:
+      // After this key press is done with: the dialog runs a loop of its own.
+      print_later(webview_->view());
+      break;
+    case Action::Reload:
+      (void)webview_->reload();
+      break;
+    case Action::Back:
+      webkit_web_view_go_back(webview_->view());
+      break;
+    case Action::Forward:
+      webkit_web_view_go_forward(webview_->view());
+      break;
+  }
 }
 
 void Window::request_close() {

@@ -13,6 +13,8 @@
 
 #include "desktop/desktop.hpp"
 #include "desktop/toolkit_window.hpp"
+#include "desktop/view_keys.hpp"
+#include "desktop_gtk/find_bar.hpp"
 #include "desktop_gtk/gobject_ptr.hpp"
 #include "desktop_gtk/title_bar.hpp"
 #include "desktop_gtk/webview.hpp"
@@ -80,6 +82,8 @@ class Window final : public desktop::ToolkitWindow {
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept;
 
   void apply_style(const WindowSettings& settings);
+  // What the view does with a key the page left alone (desktop/view_keys.hpp).
+  void carry_out(desktop::ViewKeyAction action);
 
   desktop::WindowId id_;
   Events events_;
@@ -87,6 +91,7 @@ class Window final : public desktop::ToolkitWindow {
   GtkWidget* overlay_ = nullptr;  // owned by the window
   // None for a window without decorations. Its widgets are the window's.
   std::unique_ptr<TitleBar> title_bar_;
+  std::unique_ptr<FindBar> find_bar_;
   GObjectPtr<GtkCssProvider> css_;
   std::unique_ptr<Webview> webview_;
   std::vector<gulong> handlers_;

@@ -33,6 +33,14 @@ desktop::PermissionAnswer answer_permission(const desktop::PermissionRequest& re
     case PermissionKind::Screen:
       what = "share your screen";
       break;
+    case PermissionKind::Notifications:
+      return {desktop::PermissionDecision::AskUser,
+              requester_name(request.document_url) + " wants to show notifications.",
+              "Allow this page to show notifications on the desktop until the app quits?"};
+    case PermissionKind::ClipboardRead:
+      return {desktop::PermissionDecision::AskUser,
+              requester_name(request.document_url) + " wants to read the clipboard.",
+              "Allow this page to see what you last copied?"};
     case PermissionKind::Other:
       return {desktop::PermissionDecision::Deny, {}, {}};
   }

@@ -14,7 +14,7 @@ import unittest
 
 TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "build/dev/tools/vantorel_write_build_config"
 LOOK = re.compile(r'compiled_look\(\) \{\n  return \{(".*"), (\d+), (\d+), \{(\d+), (\d+), (\d+), '
-                  r'255\}, (true|false)\};')
+                  r'255\}, (true|false), (true|false), (true|false)\};')
 
 
 def write(*settings):
@@ -30,15 +30,19 @@ def write(*settings):
 class BuildSettingsTest(unittest.TestCase):
     def test_settings_reach_the_compiled_look(self):
         cases = [
-            ((), ('"Vantorel"', "1440", "900", "7", "17", "31", "false")),
-            (("name=Example Panel", "window=1280x800", "background=#1d2b3a", "inspector=on"),
-             ('"Example Panel"', "1280", "800", "29", "43", "58", "true")),
-            (("window=200x150",), ('"Vantorel"', "200", "150", "7", "17", "31", "false")),
-            (("background=#FFffFF", "inspector=off"),
-             ('"Vantorel"', "1440", "900", "255", "255", "255", "false")),
+            # The product's: spelling on, no zoom keys.
+            ((), ('"Vantorel"', "1440", "900", "7", "17", "31", "false", "true", "false")),
+            (("name=Example Panel", "window=1280x800", "background=#1d2b3a", "inspector=on",
+              "spelling=off", "zoom-keys=on"),
+             ('"Example Panel"', "1280", "800", "29", "43", "58", "true", "false", "true")),
+            (("window=200x150",),
+             ('"Vantorel"', "200", "150", "7", "17", "31", "false", "true", "false")),
+            (("background=#FFffFF", "inspector=off", "spelling=on", "zoom-keys=off"),
+             ('"Vantorel"', "1440", "900", "255", "255", "255", "false", "true", "false")),
             # Bytes beyond ASCII and quotes are escaped, not cut.
             (('name=Caf\u00e9 "Ops"',),
-             ('"Caf\\303\\251 \\"Ops\\""', "1440", "900", "7", "17", "31", "false")),
+             ('"Caf\\303\\251 \\"Ops\\""', "1440", "900", "7", "17", "31", "false", "true",
+              "false")),
         ]
         for settings, expected in cases:
             with self.subTest(settings=settings):
@@ -50,6 +54,7 @@ class BuildSettingsTest(unittest.TestCase):
         for setting in ["window=199x150", "window=1280", "window=1280x", "window=x800",
                         "window=16385x800", "background=#12345", "background=123456",
                         "background=#12345g", "inspector=true", "inspector=", "name=",
+                        "spelling=no", "zoom-keys=", "zoom_keys=on",
                         "size=1280x800", "name"]:
             with self.subTest(setting=setting):
                 result, source = write(setting)

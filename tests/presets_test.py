@@ -53,6 +53,8 @@ class PresetsTest(unittest.TestCase):
         self.assertEqual(compiled_url(), PRODUCT)
         self.assertEqual(cached("VANTOREL_PRODUCT_NAME"), "Vantorel")
         self.assertEqual(cached("VANTOREL_INSPECTOR"), "OFF")
+        self.assertEqual(cached("VANTOREL_SPELLING"), "ON")
+        self.assertEqual(cached("VANTOREL_ZOOM_KEYS"), "OFF")
 
 
 if __name__ == "__main__":

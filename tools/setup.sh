@@ -53,6 +53,9 @@ packages=(
   glib-networking-services
   # libproxy's JavaScript engine for PAC files: the product needs it at run time as well.
   libproxy1-plugin-webkit
+  # What a browser tab gives, tested end to end: the X clipboard read back (xclip), a printed PDF's
+  # text (pdftotext), and the English dictionary fields are spell-checked with.
+  xclip poppler-utils hunspell-en-us
   # The desktop metadata's validators, and the Debian package: its dependencies worked out from
   # the binaries (dpkg-shlibdeps, which CPack finds ELF files for with `file`), and its checker.
   desktop-file-utils appstream dpkg-dev file lintian

@@ -5,7 +5,8 @@
 //   vantorel_write_build_config <file holding the panel URL> <output .cpp> [setting=value...]
 //
 // Settings (each optional; the product's value otherwise): name=<product name>,
-// window=<width>x<height>, background=#rrggbb, inspector=on|off.
+// window=<width>x<height>, background=#rrggbb, inspector=on|off, spelling=on|off,
+// zoom-keys=on|off.
 
 #include <charconv>
 #include <fstream>
@@ -47,7 +48,17 @@ struct Look {
   int height = 900;
   unsigned background = 0x07111f;  // the navy of the built-in page
   bool inspector = false;
+  bool spelling = true;
+  bool zoom_keys = false;
 };
+
+// Reads "on" or "off" into `out`; false for any other word.
+bool read_switch(std::string_view value, bool& out) {
+  if (value != "on" && value != "off")
+    return false;
+  out = value == "on";
+  return true;
+}
 
 bool read_number(std::string_view text, int base, auto& out) {
   const auto* end = text.data() + text.size();
@@ -75,13 +86,13 @@ bool read_setting(std::string_view setting, Look& look) {
   if (key == "background" && value.size() == 7 && value[0] == '#' &&
       read_number(value.substr(1), 16, look.background))
     return true;
-  if (key == "inspector" && (value == "on" || value == "off")) {
-    look.inspector = value == "on";
+  if ((key == "inspector" && read_switch(value, look.inspector)) ||
+      (key == "spelling" && read_switch(value, look.spelling)) ||
+      (key == "zoom-keys" && read_switch(value, look.zoom_keys)))
     return true;
-  }
   std::cerr << "Unknown or faulty build setting \"" << setting
             << "\": expected name=<text>, window=<width>x<height> (200x150 to 16384x16384), "
-               "background=#rrggbb or inspector=on|off\n";
+               "background=#rrggbb, inspector=on|off, spelling=on|off or zoom-keys=on|off\n";
   return false;
 }
 
@@ -117,6 +128,7 @@ int main(int argc, char** argv) {
       << "  return {" << cpp_literal(look.name) << ", " << look.width << ", " << look.height
       << ", {" << ((look.background >> 16) & 0xff) << ", " << ((look.background >> 8) & 0xff)
       << ", " << (look.background & 0xff) << ", 255}, " << (look.inspector ? "true" : "false")
+      << ", " << (look.spelling ? "true" : "false") << ", " << (look.zoom_keys ? "true" : "false")
       << "};\n}\n";
   out.close();
   if (!out) {

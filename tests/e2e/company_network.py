@@ -5,23 +5,19 @@ SoftHSM2 token that holds alice's key, GNOME proxy settings in the test's home, 
 a proxy auto-configuration file. Only the proxy knows where panel.corp.test is, so a panel that
 loads has come through it.
 
-Run as a program (`python3 company_network.py accessible PID`), the module prints what a screen
-reader finds in the windows of that process, as JSON. The tests read the shell's dialogs and its
-failure page that way, each time in a new process: a reader's connection stays with the first
-session bus it met, and every test has a bus of its own.
+The tests read the shell's dialogs and its failure page as a screen reader finds them
+(screen_reader.py).
 
 A test module takes the fixtures with `pytest_plugins`, after it has imported the module's names,
 too late for pytest to rewrite the asserts here; this module has none that need it, which its
 marker says: PYTEST_DONT_REWRITE."""
 
 import glob
-import json
 import os
 import pwd
 import shutil
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 from pathlib import Path
@@ -347,69 +343,6 @@ def pac_server():
         server.serve("/proxy.pac", pac_file(PROXY_PORT),
                      content_type="application/x-ns-proxy-autoconfig")
         yield server
-
-
-def accessible(shell):
-    """The windows of a running shell as a screen reader finds them, each a dict with its role,
-    name, text and states, and "objects": the same for everything inside it, depth first. Empty
-    while the shell is not on the accessibility bus (start it with NO_AT_BRIDGE=0)."""
-    try:
-        result = subprocess.run([sys.executable, __file__, "accessible", str(shell.pid)],
-                                env=shell.env, capture_output=True, text=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        return []
-    if result.returncode != 0:
-        return []
-    return json.loads(result.stdout or "[]")
-
-
-def _describe(pyatspi, obj):
-    try:
-        text = obj.queryText().getText(0, -1)
-    except NotImplementedError:
-        text = ""
-    return {"role": obj.getRoleName(), "name": obj.name or "", "text": text or "",
-            "states": [pyatspi.stateToString(s) for s in obj.getState().getStates()]}
-
-
-def _inside(pyatspi, obj, depth=0):
-    for i in range(obj.childCount):
-        try:
-            child = obj.getChildAtIndex(i)
-            if child is None:
-                continue
-            described = _describe(pyatspi, child)
-        except Exception:  # noqa: BLE001 - an object may go while it is read
-            continue
-        yield described
-        # A menu's items are many and never what these tests look for.
-        if depth < 40 and described["role"] != "menu":
-            yield from _inside(pyatspi, child, depth + 1)
-
-
-def _print_accessible(pid):
-    import pyatspi  # connects to the bus of DBUS_SESSION_BUS_ADDRESS when first used
-
-    windows = []
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:  # noqa: BLE001 - an application may leave the bus meanwhile
-            continue
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is not None:
-                windows.append({**_describe(pyatspi, window),
-                                "objects": list(_inside(pyatspi, window))})
-    json.dump(windows, sys.stdout)
-
-
-if __name__ == "__main__":
-    if sys.argv[1:2] == ["accessible"] and len(sys.argv) == 3:
-        _print_accessible(int(sys.argv[2]))
-    else:
-        sys.exit(f"usage: {sys.argv[0]} accessible PID")
 
 
 @pytest.fixture

@@ -115,8 +115,11 @@ class Shell:
         # Exec line starts it, rather than the test build's file name.
         command = [*prefix, program_name or str(binary)]
         executable = str(binary) if program_name else None
-        self.proc = subprocess.Popen(command, executable=executable, env=env, stdout=self._output,
-                                     stderr=self._output, start_new_session=True)
+        # In the home, as a desktop starts an application: what it writes to its working
+        # directory (a print to a file) stays with the test.
+        self.proc = subprocess.Popen(command, executable=executable, env=env, cwd=home,
+                                     stdout=self._output, stderr=self._output,
+                                     start_new_session=True)
         self.pid = self.proc.pid
 
     def window(self, timeout=30.0):
@@ -266,10 +269,11 @@ def children(pid):
     return found
 
 
-def report_page(name, script):
-    """A page that runs `script` (which fills the object `r`) and posts r to /report as `name`."""
+def report_page(name, script, body=""):
+    """A page that runs `script` (which fills the object `r`) and posts r to /report as `name`;
+    `body` is HTML put before the script."""
     return f"""<!doctype html><html><head><meta charset="utf-8"><title>{name}</title></head>
-<body style="margin:0;height:100vh">
+<body style="margin:0;height:100vh">{body}
 <script>
 const r = {{ name: {name!r} }};
 function send() {{
@@ -342,3 +346,33 @@ def table_identifiers():
             for command in permission.get("commands", []):
                 ids.append(f"plugin:{entry['group']}|{command}")
     return ids
+
+
+def other_windows(shell, main_title="^Vantorel$"):
+    """The shell's visible windows besides its main one (dialogs, menus), newest last."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(shell.pid),
+                          "--classname", "."], env=shell.env, capture_output=True, text=True,
+                         timeout=20).stdout
+    main = set(x11.find_windows(shell.env, pid=shell.pid, name=main_title))
+    return [int(w) for w in out.split() if w.isdigit() and int(w) not in main]
+
+
+def answer_permission_prompt(shell, words, allow):
+    """Waits for the shell's permission prompt that says `words`, read as a screen reader reads
+    it (start the shell with NO_AT_BRIDGE=0), and answers it from the keyboard as a user does:
+    Alt+A allows, Alt+D denies."""
+    from screen_reader import accessible
+
+    def prompt():
+        for window in accessible(shell):
+            said = [o["text"] or o["name"] for o in window["objects"]]
+            if "showing" in window["states"] and any(words in text for text in said):
+                return True
+        return False
+
+    assert x11.wait_until(prompt, timeout=30), (
+        f"no prompt said {words!r}; the shell wrote:\n{shell.output[-2000:]}")
+    dialogs = x11.wait_until(lambda: other_windows(shell), timeout=10)
+    assert dialogs, "the prompt has no window of its own"
+    x11.key(shell.env, dialogs[-1], "alt+a" if allow else "alt+d")
+    assert x11.wait_until(lambda: not prompt(), timeout=30), "the prompt stayed"

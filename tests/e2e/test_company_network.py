@@ -17,8 +17,9 @@ import pytest
 import x11
 from company_network import (CLIENT_NAME, CLOSED_PROXY_PORT, CORP_SHELL, GNOME_ENV,
                              LOGIN_PROXY_PORT, PANEL_HOST, PANEL_PORT, PROXY_PASSWORD,
-                             PROXY_PORT, PROXY_USER, TOKEN_LABEL, TOKEN_PIN, accessible)
+                             PROXY_PORT, PROXY_USER, TOKEN_LABEL, TOKEN_PIN)
 from conftest import report_page
+from screen_reader import accessible
 
 pytest_plugins = ("company_network",)
 

@@ -72,7 +72,8 @@ def _run(args, env):
 
 def find_windows(env, pid=None, name=None):
     """Ids of the mapped windows of a process (and/or a title); newest last."""
-    args = ["xdotool", "search", "--onlyvisible"]
+    # --all: of that process and with that title (xdotool's default takes either).
+    args = ["xdotool", "search", "--onlyvisible", "--all"]
     if pid is not None:
         args += ["--pid", str(pid)]
     args += ["--name", name if name is not None else "."]
@@ -213,8 +214,11 @@ class Screenshot:
         self._pixels = data[header_size + ncolors * 12:]
 
     @classmethod
-    def take(cls, env):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True,
+    def take(cls, env, window=None):
+        """The whole screen, or one window's own pixels (a dialog the screen's dump shows black,
+        as GTK's print dialog)."""
+        which = ["-root"] if window is None else ["-id", str(window)]
+        data = subprocess.run(["xwd", *which, "-silent"], env=env, capture_output=True,
                               timeout=30, check=True).stdout
         return cls(data)
 

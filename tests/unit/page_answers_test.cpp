@@ -28,12 +28,13 @@ TEST(PageAnswers, DownloadsAreCancelled) {
   EXPECT_EQ(answer_download("https://panel.example/backup.zip"), desktop::DownloadDecision::Cancel);
 }
 
-TEST(PageAnswers, DevicesGoToTheUserNamingTheOriginAndEverythingElseIsRefused) {
+TEST(PageAnswers, DevicesNotificationsAndClipboardGoToTheUserNamingTheOriginTheRestIsRefused) {
   struct Case {
     PermissionKind kind;
     const char* url;
     PermissionDecision decision;
     const char* question;
+    const char* detail = "Allow this page to use the device?";
   };
   const Case cases[] = {
       {PermissionKind::Microphone, "https://panel.example:8443/calls?x=1",
@@ -49,6 +50,12 @@ TEST(PageAnswers, DevicesGoToTheUserNamingTheOriginAndEverythingElseIsRefused) {
        "data:text/html,hi wants to use your camera."},
       {PermissionKind::Camera, "", PermissionDecision::AskUser,
        "This page wants to use your camera."},
+      {PermissionKind::Notifications, "https://panel.example/alerts", PermissionDecision::AskUser,
+       "https://panel.example wants to show notifications.",
+       "Allow this page to show notifications on the desktop until the app quits?"},
+      {PermissionKind::ClipboardRead, "https://panel.example/", PermissionDecision::AskUser,
+       "https://panel.example wants to read the clipboard.",
+       "Allow this page to see what you last copied?"},
       {PermissionKind::Other, "https://panel.example/", PermissionDecision::Deny, ""},
   };
   for (const auto& c : cases) {
@@ -56,7 +63,7 @@ TEST(PageAnswers, DevicesGoToTheUserNamingTheOriginAndEverythingElseIsRefused) {
     EXPECT_EQ(answer.decision, c.decision) << c.url;
     EXPECT_EQ(answer.question, c.question) << c.url;
     if (c.decision == PermissionDecision::AskUser) {
-      EXPECT_EQ(answer.detail, "Allow this page to use the device?");
+      EXPECT_EQ(answer.detail, c.detail) << c.url;
     }
   }
 }
