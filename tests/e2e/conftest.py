@@ -353,7 +353,7 @@ def other_windows(shell, main_title="^Vantorel$"):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(shell.pid),
                           "--classname", "."], env=shell.env, capture_output=True, text=True,
                          timeout=20).stdout
-    main = set(x11.find_windows(shell.env, pid=shell.pid, name=main_title))
+    main = set(x11.find_windows(shell.env, pid=shell.pid, name=main_title, both=True))
     return [int(w) for w in out.split() if w.isdigit() and int(w) not in main]
 
 

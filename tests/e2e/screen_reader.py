@@ -12,9 +12,10 @@ import sys
 
 def accessible(shell, menus=False):
     """The windows of a running shell as a screen reader finds them, each a dict with its role,
-    name, text, states and extents on the screen ([x, y, width, height]), and "objects": the same for everything inside it, depth first. Empty
-    while the shell is not on the accessibility bus (start it with NO_AT_BRIDGE=0). A menu's
-    items are left out unless `menus` is asked for."""
+    name, text, states and extents on the screen ([x, y, width, height]), and "objects": the
+    same for everything inside it, depth first. Empty while the shell is not on the accessibility
+    bus (start it with NO_AT_BRIDGE=0). A menu's items are left out unless `menus` is asked
+    for."""
     try:
         mode = "menus" if menus else "accessible"
         result = subprocess.run([sys.executable, __file__, mode, str(shell.pid)], env=shell.env,

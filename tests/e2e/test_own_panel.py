@@ -1,5 +1,6 @@
 """A build for another panel, and what a developer sees: the build opens its own panel under its
-own name and size while the product's look stays the product's; the web inspector opens from the
+own name and size (and its spelling and zoom keys) while the product's look stays the product's;
+the web inspector opens from the
 page's context menu only in a build that has it on; the debug log of a start, a page load and a
 refused command has a line for each, and neither the invoke key nor the payload."""
 
@@ -29,6 +30,15 @@ def test_a_build_for_another_panel_opens_it_under_its_own_name_and_size(launch, 
     panel.wait_for_request("/own-panel", timeout=60)
     size = x11.geometry(own.env, window)
     assert (size.width - 2 * FRAME, size.height - 2 * FRAME) == (1000, 700)
+    assert "web inspector on, spelling off" in own.output
+    # Its pages have the zoom keys' script, whose zoom command the permission table refuses.
+    refused = ("command plugin:webview|set_webview_zoom of a remote page in web view main: "
+               "refused")
+    for _ in range(3):  # a press the X server gave nobody is sent again
+        x11.key(own.env, window, "ctrl+equal")
+        if x11.wait_until(lambda: refused in own.output, timeout=10):
+            break
+    assert refused in own.output, own.output[-2000:]
     own.stop()
 
     # The product's look, from the same source, is untouched.
@@ -38,6 +48,7 @@ def test_a_build_for_another_panel_opens_it_under_its_own_name_and_size(launch, 
     size = x11.geometry(product.env, window)
     assert (size.width - 2 * FRAME, size.height - 2 * FRAME) == (1440, 900)
     assert x11.title(product.env, window) == "Vantorel"
+    assert "web inspector off, spelling on" in product.output
 
 
 def open_context_menu_and_take_its_last_item(shell, window):
@@ -104,7 +115,7 @@ def test_the_debug_log_has_the_start_the_load_and_a_refused_command_but_no_key(l
         "start: registered on the session bus as com.vantorel.panel",
         "start: the invoke key is made",
         "start: the context is built; the main window opens http://127.0.0.1:27631/login",
-        "start: web automation off, web inspector off",
+        "start: web automation off, web inspector off, spelling on",
         "start: the application menu is set",
         re.compile(r"start: \d+ command groups are set up"),
         "start: running the main loop",

@@ -23,7 +23,7 @@ window.print().then(() => { r.own_print = 'printed'; send(); },
 
 
 def print_dialogs(shell):
-    return x11.find_windows(shell.env, pid=shell.pid, name="^Print$")
+    return x11.find_windows(shell.env, pid=shell.pid, name="^Print$", both=True)
 
 
 def test_ctrl_p_prints_the_page_to_a_pdf_and_the_page_runs_on(launch, panel, home):

@@ -70,10 +70,12 @@ def _run(args, env):
     return subprocess.run(args, env=env, capture_output=True, text=True, timeout=20)
 
 
-def find_windows(env, pid=None, name=None):
-    """Ids of the mapped windows of a process (and/or a title); newest last."""
-    # --all: of that process and with that title (xdotool's default takes either).
-    args = ["xdotool", "search", "--onlyvisible", "--all"]
+def find_windows(env, pid=None, name=None, both=False):
+    """Ids of the mapped windows of a process or with a title (of the process and with the title
+    when `both`); newest last."""
+    args = ["xdotool", "search", "--onlyvisible"]
+    if both:
+        args.append("--all")  # xdotool's default takes a window of the process or of the title
     if pid is not None:
         args += ["--pid", str(pid)]
     args += ["--name", name if name is not None else "."]
