@@ -102,6 +102,8 @@ FindBar::FindBar(GtkOverlay* overlay, std::optional<Color> ground) {
   for (GtkWidget* widget : {bar_, entry_, status_, previous, next, close})
     widgets_.push_back(GObjectPtr<GtkWidget>::ref(widget));
   g_signal_connect(entry_, "search-changed", G_CALLBACK(on_changed), this);
+  // Escape on any of the bar's buttons closes it too (the field has its own stop-search).
+  g_signal_connect(bar_, "key-press-event", G_CALLBACK(on_bar_key), this);
   g_signal_connect(entry_, "key-press-event", G_CALLBACK(on_entry_key), this);
   g_signal_connect(entry_, "next-match", G_CALLBACK(on_next), this);
   g_signal_connect(entry_, "previous-match", G_CALLBACK(on_previous), this);
@@ -234,6 +236,14 @@ gboolean FindBar::on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) no
     return TRUE;
   }
   return FALSE;
+}
+
+gboolean FindBar::on_bar_key(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval != GDK_KEY_Escape || modifiers != 0)
+    return FALSE;
+  guarded("closing the find bar", [&] { static_cast<FindBar*>(data)->close(); });
+  return TRUE;
 }
 
 void FindBar::on_next(GtkWidget*, gpointer self) noexcept {

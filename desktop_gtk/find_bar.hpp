@@ -40,6 +40,7 @@ class FindBar {
  private:
   static void on_changed(GtkSearchEntry*, gpointer self) noexcept;
   static gboolean on_entry_key(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+  static gboolean on_bar_key(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
   static void on_next(GtkWidget*, gpointer self) noexcept;
   static void on_previous(GtkWidget*, gpointer self) noexcept;
   static void on_stop(GtkWidget*, gpointer self) noexcept;

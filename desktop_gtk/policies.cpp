@@ -15,9 +15,23 @@
 namespace vantorel::gtk {
 namespace {
 
+// Marks a view while one of its permission prompts is open.
+constexpr const char* kPromptOpenKey = "vantorel-permission-prompt";
+
 // The request a prompt answers, owned by the prompt's response handler: it goes with the dialog,
-// also when the dialog is destroyed unanswered (at quit), and the engine then denies it.
+// also when the dialog is destroyed unanswered (at quit), and the engine then denies it; and the
+// view's mark goes with it.
 struct PermissionPrompt {
+  PermissionPrompt(WebKitWebView* asking, WebKitPermissionRequest* asked)
+      : view(GObjectPtr<WebKitWebView>::ref(asking)),
+        request(GObjectPtr<WebKitPermissionRequest>::ref(asked)) {
+    g_object_set_data(G_OBJECT(view.get()), kPromptOpenKey, GINT_TO_POINTER(1));
+  }
+  ~PermissionPrompt() { g_object_set_data(G_OBJECT(view.get()), kPromptOpenKey, nullptr); }
+  PermissionPrompt(const PermissionPrompt&) = delete;
+  PermissionPrompt& operator=(const PermissionPrompt&) = delete;
+
+  GObjectPtr<WebKitWebView> view;
   GObjectPtr<WebKitPermissionRequest> request;
 };
 
@@ -31,9 +45,15 @@ void on_permission_answer(GtkDialog* dialog, gint response, gpointer data) noexc
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-// Asks the user the core's question, modal to the window, with Deny as the default answer.
+// Asks the user the core's question, modal to the window, with Deny as the default answer. One
+// prompt at a time per view: what a page asks while one is open is denied at once, so a page
+// that asks in a loop cannot stack dialogs over the window.
 void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* request,
                             const desktop::PermissionAnswer& answer) {
+  if (g_object_get_data(G_OBJECT(view), kPromptOpenKey) != nullptr) {
+    webkit_permission_request_deny(request);
+    return;
+  }
   GtkWidget* dialog =
       gtk_message_dialog_new(toplevel_of(view), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                              GTK_BUTTONS_NONE, "%s", answer.question.c_str());
@@ -41,8 +61,7 @@ void show_permission_prompt(WebKitWebView* view, WebKitPermissionRequest* reques
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-  auto* prompt = new_user_data<PermissionPrompt>(
-      PermissionPrompt{GObjectPtr<WebKitPermissionRequest>::ref(request)});
+  auto* prompt = new_user_data<PermissionPrompt>(view, request);
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_permission_answer), prompt,
       [](gpointer data, GClosure*) { free_user_data<PermissionPrompt>(data); }, GConnectFlags{});

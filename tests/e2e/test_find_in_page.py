@@ -59,6 +59,14 @@ def count_says(shell, words):
     return bar
 
 
+def focused(shell):
+    """The name of the find bar's object that has the keyboard focus."""
+    for found in find_bar(shell) or []:
+        if "focused" in found["states"]:
+            return found["name"]
+    return None
+
+
 def type_text(shell, text):
     subprocess.run(["xdotool", "type", "--delay", "50", text], env=shell.env, check=True,
                    timeout=30)
@@ -95,6 +103,14 @@ def test_the_find_bar_counts_goes_round_the_matches_and_gives_the_focus_back(lau
 
     # The bar sits in the top right corner on the window's colour, with text that reads on it.
     assert_readable_corner(screenshot, box)
+
+    # Tab reaches each of the bar's buttons; the field comes back after them.
+    for name in ("Previous match", "Next match", "Close find bar"):
+        x11.key(shell.env, window, "Tab")
+        assert x11.wait_until(lambda: focused(shell) == name, timeout=20), focused(shell)
+    for _ in range(3):
+        x11.key(shell.env, window, "shift+Tab")
+    assert x11.wait_until(lambda: focused(shell) == "Find in page", timeout=20), focused(shell)
 
     x11.key(shell.env, window, "ctrl+a")
     type_text(shell, "lighthouse")

@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import HTTP_SHELL, answer_permission_prompt, report_page
+from conftest import HTTP_SHELL, answer_permission_prompt, other_windows, report_page
 import x11
 
 TOOLS = Path(__file__).resolve().parent / "tools"
@@ -92,19 +92,39 @@ def test_an_allowed_notification_reaches_the_desktop_and_brings_the_window_forwa
         cover.wait(timeout=10)
 
 
-def test_a_refused_page_is_not_asked_again_and_shows_nothing(launch, panel,
-                                                             notification_service):
+# A page that asks twenty times at once on one click.
+MANY = report_page("alerts", """
+document.getElementById('ask').addEventListener('click', () => {
+  const asked = [];
+  for (let i = 0; i < 20; i += 1) asked.push(Notification.requestPermission());
+  Promise.all(asked).then((answers) => { r.answers = answers; send(); });
+});
+r.permission = Notification.permission;
+send();
+""", body="""
+<button id="ask" style="position:fixed; left:20px; top:20px; width:240px; height:50px">
+  Alert me</button>""")
+
+
+def test_a_page_gets_one_prompt_and_a_refusal_lasts_for_the_run(launch, panel,
+                                                                 notification_service):
     _, log = notification_service
-    panel.serve("/login", PAGE)
+    panel.serve("/login", MANY)
     shell = launch(HTTP_SHELL, NO_AT_BRIDGE="0")
     window = shell.window()
     panel.wait_for(lambda server: "alerts" in server.reports, 30)
     box = x11.geometry(shell.env, window)
     x11.click(shell.env, box.x + 140, box.y + 45)
+    # Twenty requests, one prompt: the others are refused while it is open.
+    assert x11.wait_until(lambda: other_windows(shell), timeout=30)
+    time.sleep(1)
+    assert len(other_windows(shell)) == 1, other_windows(shell)
     answer_permission_prompt(shell, "wants to show notifications", allow=False)
-    panel.wait_for(lambda server: server.reports["alerts"].get("answer") == "denied", 20)
+    panel.wait_for(lambda server: server.reports["alerts"].get("answers"), 20)
+    assert panel.reports["alerts"]["answers"] == ["denied"] * 20
     # For the rest of the run the page is refused without a prompt, also after a reload.
     x11.key(shell.env, window, "F5")
     panel.wait_for_request("/login", count=2)
     panel.wait_for(lambda server: server.reports["alerts"].get("permission") == "denied", 20)
+    assert other_windows(shell) == []
     assert notifications(log) == []
