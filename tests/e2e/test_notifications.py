@@ -106,8 +106,8 @@ send();
   Alert me</button>""")
 
 
-def test_a_page_gets_one_prompt_and_a_refusal_lasts_for_the_run(launch, panel,
-                                                                 notification_service):
+def test_a_page_gets_one_prompt_and_a_refusal_lasts_for_the_run(
+        launch, panel, notification_service):
     _, log = notification_service
     panel.serve("/login", MANY)
     shell = launch(HTTP_SHELL, NO_AT_BRIDGE="0")

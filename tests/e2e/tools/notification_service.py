@@ -35,7 +35,9 @@ INTERFACE = Gio.DBusNodeInfo.new_for_xml("""
       <arg type="s" name="spec_version" direction="out"/>
     </method>
     <signal name="ActionInvoked"><arg type="u" name="id"/><arg type="s" name="action_key"/></signal>
-    <signal name="NotificationClosed"><arg type="u" name="id"/><arg type="u" name="reason"/></signal>
+    <signal name="NotificationClosed">
+      <arg type="u" name="id"/><arg type="u" name="reason"/>
+    </signal>
   </interface>
 </node>""").interfaces[0]
 
