@@ -98,6 +98,7 @@ void check_spelling(WebKitWebContext* context, bool on) {
     locale_names.emplace_back(*name);
   const std::vector<std::string> languages = desktop::spelling_languages(locale_names);
   std::vector<const gchar*> list;
+  list.reserve(languages.size() + 1);
   for (const auto& language : languages)
     list.push_back(language.c_str());
   list.push_back(nullptr);
