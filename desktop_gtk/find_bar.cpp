@@ -135,6 +135,7 @@ void FindBar::attach(WebKitWebView* view) {
       g_signal_connect(controller, "counted-matches", G_CALLBACK(on_counted), this),
       g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(on_failed), this),
   };
+  view_handlers_ = {g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this)};
 }
 
 void FindBar::detach() {
@@ -144,6 +145,9 @@ void FindBar::detach() {
   for (gulong id : controller_handlers_)
     disconnect_handler(controller, id);
   controller_handlers_.clear();
+  for (gulong id : view_handlers_)
+    disconnect_handler(view_.get(), id);
+  view_handlers_.clear();
   view_.reset();
 }
 
@@ -264,6 +268,13 @@ void FindBar::on_counted(WebKitFindController*, guint matches, gpointer data) no
     self->find_.counted(matches == G_MAXUINT ? desktop::kMostCountedMatches + 1 : matches);
     self->show_status();
   });
+}
+
+// Another page has loaded under an open bar: its matches are counted and marked afresh.
+void FindBar::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
+  auto* self = static_cast<FindBar*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && self->is_open())
+    guarded("searching the page", [&] { self->search(); });
 }
 
 void FindBar::on_failed(WebKitFindController*, gpointer data) noexcept {

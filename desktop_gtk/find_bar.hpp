@@ -46,6 +46,7 @@ class FindBar {
   static void on_stop(GtkWidget*, gpointer self) noexcept;
   static void on_counted(WebKitFindController*, guint matches, gpointer self) noexcept;
   static void on_failed(WebKitFindController*, gpointer self) noexcept;
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
 
   void search();
   void show_status();
@@ -59,6 +60,7 @@ class FindBar {
   GObjectPtr<GtkCssProvider> css_;
   GObjectPtr<WebKitWebView> view_;
   std::vector<gulong> controller_handlers_;
+  std::vector<gulong> view_handlers_;
   desktop::FindInPage find_;
 };
 

@@ -360,19 +360,26 @@ def other_windows(shell, main_title="^Vantorel$"):
 def answer_permission_prompt(shell, words, allow):
     """Waits for the shell's permission prompt that says `words`, read as a screen reader reads
     it (start the shell with NO_AT_BRIDGE=0), and answers it from the keyboard as a user does:
-    Alt+A allows, Alt+D denies."""
+    Alt+A allows, Alt+D denies. Returns once its window is gone."""
     from screen_reader import accessible
 
-    def prompt():
-        for window in accessible(shell):
-            said = [o["text"] or o["name"] for o in window["objects"]]
-            if "showing" in window["states"] and any(words in text for text in said):
-                return True
-        return False
+    def said():
+        return [o["text"] or o["name"] for window in accessible(shell)
+                if "showing" in window["states"] and window["name"] != "Vantorel"
+                for o in window["objects"]]
 
-    assert x11.wait_until(prompt, timeout=30), (
-        f"no prompt said {words!r}; the shell wrote:\n{shell.output[-2000:]}")
-    dialogs = x11.wait_until(lambda: other_windows(shell), timeout=10)
-    assert dialogs, "the prompt has no window of its own"
-    x11.key(shell.env, dialogs[-1], "alt+a" if allow else "alt+d")
-    assert x11.wait_until(lambda: not prompt(), timeout=30), "the prompt stayed"
+    # Its window first (cheap to look for), then what it says (a reading of the whole tree).
+    assert x11.wait_until(lambda: other_windows(shell), timeout=30), (
+        f"no prompt showed; the shell wrote:\n{shell.output[-2000:]}")
+    texts = x11.wait_until(lambda: [t for t in said() if words in t], timeout=30)
+    assert texts, f"the prompt did not say {words!r}: {said()}"
+    # The newest window is the prompt, whichever windows came and went before it showed. A
+    # press the X server gave nobody (now and then, on a busy machine) is sent again.
+    for _ in range(3):
+        prompts = other_windows(shell)
+        if not prompts:
+            return
+        x11.key(shell.env, prompts[-1], "alt+a" if allow else "alt+d")
+        if x11.wait_until(lambda: not other_windows(shell), timeout=10):
+            return
+    raise AssertionError(f"the prompt stayed: {said()}")

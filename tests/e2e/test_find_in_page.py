@@ -101,6 +101,10 @@ def test_the_find_bar_counts_goes_round_the_matches_and_gives_the_focus_back(lau
         count_says(shell, words)
         panel.wait_for(lambda server: server.reports["find"]["selected"] == selected, 20)
 
+    # A reload under the open bar counts the new page's matches from the top again.
+    x11.key(shell.env, window, "F5")
+    count_says(shell, "1 of 3")
+
     # The bar sits in the top right corner on the window's colour, with text that reads on it.
     assert_readable_corner(screenshot, box)
 

@@ -52,7 +52,10 @@ def test_a_build_for_another_panel_opens_it_under_its_own_name_and_size(launch, 
 
 
 def open_context_menu_and_take_its_last_item(shell, window):
-    """Right-clicks the middle of the page and activates the context menu's last item."""
+    """Right-clicks the middle of the page, once it has loaded, and activates the context menu's
+    last item (while the page loads, the engine's item there is Stop, not Reload)."""
+    assert x11.wait_until(lambda: "page load finished" in shell.output, timeout=60), (
+        shell.output[-2000:])
     g = x11.geometry(shell.env, window)
     x11.click(shell.env, g.x + g.width // 2, g.y + g.height // 2, button=3)
     # The menu is a window of its own; it grabs the keyboard once it is shown, so the keys go

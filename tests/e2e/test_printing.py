@@ -1,7 +1,7 @@
 """Printing the page: Ctrl+P opens the desktop's print dialog for it, printing to a file writes a
-PDF that holds the page's text, and the page runs on while the dialog is open and after it. The
-page's own window.print() goes through the command bridge, which refuses it to the panel: it
-prints nothing and opens no dialog."""
+PDF that holds the page's text, and the page runs on while the dialog is open and after it is
+closed, by printing or by cancelling. The page's own window.print() goes through the command
+bridge, which refuses it to the panel: it prints nothing and opens no dialog."""
 
 import shutil
 import subprocess
@@ -72,10 +72,18 @@ def test_ctrl_p_prints_the_page_to_a_pdf_and_the_page_runs_on(launch, panel, hom
     text = x11.wait_until(lambda: pdf_text(written[0]), timeout=30)
     assert "Quarterly invoice 4711" in text and "Paid in full by the harbour." in text, text
 
-    # And after it.
+    # And after it; cancelled, the dialog prints nothing and the page runs on as well.
     ticks = panel.reports["printing"]["ticks"]
     panel.wait_for(lambda server: server.reports["printing"]["ticks"] > ticks + 2, 20)
-    assert shell.proc.poll() is None
+    written[0].unlink()
+    x11.key(shell.env, window, "ctrl+p")
+    dialog = x11.wait_until(lambda: print_dialogs(shell), timeout=30)
+    assert dialog, "a second Ctrl+P opened no dialog"
+    x11.key(shell.env, dialog[-1], "Escape")
+    assert x11.wait_until(lambda: not print_dialogs(shell), timeout=30), "Escape left the dialog"
+    ticks = panel.reports["printing"]["ticks"]
+    panel.wait_for(lambda server: server.reports["printing"]["ticks"] > ticks + 2, 20)
+    assert not list(home.rglob("output.pdf")) and shell.proc.poll() is None
 
 
 def dialog_texts(shell):

@@ -137,10 +137,17 @@ def key(env, window, keys):
 
 
 def click(env, x, y, button=1):
-    _run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env)
+    move_pointer(env, x, y)
+    _run(["xdotool", "click", str(button)], env)
 
 
 def move_pointer(env, x, y):
+    # xdotool's --sync waits for the pointer to move, and a pointer already there never does
+    # (it gives up after 15 s): such a pointer is moved a point aside first, which also gives the
+    # window under it (perhaps new there) the motion it expects before a click.
+    where = _run(["xdotool", "getmouselocation", "--shell"], env).stdout
+    if f"X={x}\n" in where and f"Y={y}\n" in where:
+        _run(["xdotool", "mousemove", "--sync", str(x + 1 if x == 0 else x - 1), str(y)], env)
     _run(["xdotool", "mousemove", "--sync", str(x), str(y)], env)
 
 
