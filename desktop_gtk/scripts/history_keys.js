@@ -5,6 +5,8 @@
 // see it, call it or remove it.
 (() => {
   addEventListener('keydown', (event) => {
+    // Only the user's own presses: a page that dispatches a key event of its own moves nothing.
+    if (!event.isTrusted) return;
     if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
     const step = event.key === 'ArrowLeft' ? -1 : event.key === 'ArrowRight' ? 1 : 0;
     if (step === 0) return;

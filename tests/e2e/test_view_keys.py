@@ -20,8 +20,13 @@ addEventListener('pageshow', () => {
   });
 });
 """)
+# The second page forges an Alt+Left of its own once, which must move nothing.
 SECOND = report_page("second", """
 addEventListener('pageshow', () => { r.stamp = performance.now() + Date.now(); send(); });
+if (!sessionStorage.getItem('forged')) {
+  sessionStorage.setItem('forged', 'yes');
+  dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowLeft', altKey: true, bubbles: true }));
+}
 """)
 
 
@@ -41,6 +46,9 @@ def test_history_and_reload_keys(launch, panel):
     shell = launch(HTTP_SHELL)
     window = shell.window()
     panel.wait_for(lambda server: "second" in server.reports, 30)
+    time.sleep(1)
+    assert panel.reports["first"]["shown"] == 1 and len(panel.requests_for("/login")) == 1, (
+        "a key the page made up went back")
 
     # Back to the first page (from the cache, or loaded again), and forward to the second.
     press_until(shell, window, "alt+Left",
