@@ -10,9 +10,11 @@
 
 namespace vantorel::desktop {
 
-// The corner a panel leaves free for the window buttons is 80 x 28 points. By default the
-// floating group fills it: its buttons start 5 points from the left and 6 from the top, and
-// around them the group keeps a strip that drags the window, 2 points to their right and 6 below.
+// The corner a panel leaves free for the window buttons is 80 x 28 points; what else the shell
+// floats over the page keeps clear of it. By default the floating group fills it: its buttons
+// start 5 points from the left and 6 from the top, and around them the group keeps a strip that
+// drags the window, 2 points to their right and 6 below.
+inline constexpr int kControlsCornerWidth = 80;
 inline constexpr int kButtonsLeft = 5;
 inline constexpr int kButtonsTop = 6;
 inline constexpr int kGroupPaddingRight = 2;

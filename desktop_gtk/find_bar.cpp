@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/guarded.hpp"
+#include "desktop/title_bar_layout.hpp"
 #include "shell/contrast.hpp"
 
 namespace vantorel::gtk {
@@ -72,10 +73,14 @@ FindBar::FindBar(GtkOverlay* overlay, std::optional<Color> ground) {
   gtk_widget_set_halign(bar_, GTK_ALIGN_END);
   gtk_widget_set_valign(bar_, GTK_ALIGN_START);
   gtk_widget_set_margin_end(bar_, 16);
+  // On a narrow window the bar gives up width (its field shrinks) before it would reach over the
+  // window buttons' corner at the top left.
+  gtk_widget_set_margin_start(bar_, desktop::kControlsCornerWidth + 16);
 
   entry_ = gtk_search_entry_new();
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Find in page");
-  gtk_entry_set_width_chars(GTK_ENTRY(entry_), 20);
+  gtk_entry_set_width_chars(GTK_ENTRY(entry_), 6);       // at the least
+  gtk_entry_set_max_width_chars(GTK_ENTRY(entry_), 20);  // when there is room
   set_accessible_name(entry_, "Find in page");
   status_ = gtk_label_new(nullptr);
   gtk_label_set_width_chars(GTK_LABEL(status_), 10);

@@ -46,11 +46,6 @@ def clipboard(env):
     return result.stdout if result.returncode == 0 else None
 
 
-def click_in_page(shell, window, x, y):
-    box = x11.geometry(shell.env, window)
-    x11.click(shell.env, box.x + x, box.y + y)
-
-
 def test_copy_paste_and_reading_the_clipboard(launch, panel, home):
     if shutil.which("xclip") is None:
         pytest.skip("xclip is not installed (tools/setup.sh)")
@@ -62,14 +57,12 @@ def test_copy_paste_and_reading_the_clipboard(launch, panel, home):
     assert panel.reports["clip"]["unasked"] == "refused: NotAllowedError"
 
     # The copy button.
-    click_in_page(shell, window, 120, 160)
+    x11.click_in(shell.env, window, 120, 160)
     panel.wait_for(lambda server: "copied" in server.reports["clip"]["events"], 20)
     assert x11.wait_until(lambda: clipboard(shell.env) == "ticket #4711 \u2013 harbour")
 
     # Ctrl+C on selected text: a triple click selects the paragraph.
-    box = x11.geometry(shell.env, window)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + 60), str(box.y + 35),
-                    "click", "--repeat", "3", "1"], env=shell.env, check=True, timeout=20)
+    x11.click_in(shell.env, window, 60, 35, repeat=3)
     x11.key(shell.env, window, "ctrl+c")
     assert x11.wait_until(lambda: (clipboard(shell.env) or "").strip()
                           == "Selected harbour words"), clipboard(shell.env)
@@ -82,7 +75,7 @@ def test_copy_paste_and_reading_the_clipboard(launch, panel, home):
         other.stdin.write("from another application")
         other.stdin.close()
         assert x11.wait_until(lambda: clipboard(shell.env) == "from another application")
-        click_in_page(shell, window, 170, 95)
+        x11.click_in(shell.env, window, 170, 95)
         x11.key(shell.env, window, "ctrl+v")
         panel.wait_for(lambda server: server.reports["clip"].get("field")
                        == "from another application", 20)
@@ -97,10 +90,10 @@ def test_copy_paste_and_reading_the_clipboard(launch, panel, home):
 
     # Reading in a script after a click: the user is asked; a refusal keeps the clipboard
     # to itself, an allowance gives the page what is on it.
-    click_in_page(shell, window, 120, 220)
+    x11.click_in(shell.env, window, 120, 220)
     answer_permission_prompt(shell, "wants to read the clipboard", allow=False)
     panel.wait_for(lambda server: len(server.reports["clip"]["reads"]) == 1, 20)
-    click_in_page(shell, window, 120, 220)
+    x11.click_in(shell.env, window, 120, 220)
     answer_permission_prompt(shell, "wants to read the clipboard", allow=True)
     panel.wait_for(lambda server: len(server.reports["clip"]["reads"]) == 2, 20)
     assert panel.reports["clip"]["reads"] == ["refused: NotAllowedError",

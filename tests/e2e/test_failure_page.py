@@ -28,19 +28,6 @@ def env_for(url, ground):
     return {"VANTOREL_TEST_PANEL_URL": url, "VANTOREL_TEST_GROUND": ",".join(map(str, ground))}
 
 
-def luminance(rgb):
-    def linear(c):
-        c /= 255
-        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = (linear(c) for c in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
-
-
 def text_lines(shot, g, ground):
     """The bands of rows below the buttons' corner that hold anything but the ground, each with
     the contrast of its most contrasting pixel (a glyph's core, in the text's own colour)."""
@@ -50,7 +37,7 @@ def text_lines(shot, g, ground):
         for x in range(g.x + 10, g.x + g.width - 10, 2):
             pixel = shot.pixel(x, y)
             if pixel != ground:
-                best = max(best, contrast(pixel, ground))
+                best = max(best, x11.contrast(pixel, ground))
         if best > 1.0:
             current = current or {"top": y - g.y, "contrast": 1.0}
             current["contrast"] = max(current["contrast"], best)

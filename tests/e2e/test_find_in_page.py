@@ -135,21 +135,8 @@ def assert_readable_corner(screenshot, box):
     corner = [screenshot.pixel(x, y) for x in range(box.x + box.width - 420, box.x + box.width - 20)
               for y in range(box.y + 4, box.y + 40)]
     assert corner.count(NAVY) > len(corner) // 3, "the bar is not on the window's colour"
-    lightest = max(corner, key=luminance)
-    assert contrast(lightest, NAVY) >= 4.5, f"the bar's lightest text {lightest} on {NAVY}"
-
-
-def luminance(colour):
-    def channel(c):
-        c /= 255
-        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = (channel(c) for c in colour)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    high, low = sorted((luminance(a), luminance(b)), reverse=True)
-    return (high + 0.05) / (low + 0.05)
+    lightest = max(corner, key=x11.luminance)
+    assert x11.contrast(lightest, NAVY) >= 4.5, f"the bar's lightest text {lightest} on {NAVY}"
 
 
 def test_a_page_that_takes_ctrl_f_keeps_it(launch, panel):

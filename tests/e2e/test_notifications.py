@@ -16,6 +16,11 @@ import x11
 
 TOOLS = Path(__file__).resolve().parent / "tools"
 
+# The page's button, which a click on (140, 45) presses.
+ASK_BUTTON = """
+<button id="ask" style="position:fixed; left:20px; top:20px; width:240px; height:50px">
+  Alert me</button>"""
+
 PAGE = report_page("alerts", """
 r.events = [];
 document.getElementById('ask').addEventListener('click', () => {
@@ -31,9 +36,7 @@ document.getElementById('ask').addEventListener('click', () => {
 });
 r.permission = Notification.permission;
 send();
-""", body="""
-<button id="ask" style="position:fixed; left:20px; top:20px; width:240px; height:50px">
-  Alert me</button>""")
+""", body=ASK_BUTTON)
 
 
 @pytest.fixture
@@ -62,8 +65,7 @@ def test_an_allowed_notification_reaches_the_desktop_and_brings_the_window_forwa
     panel.wait_for(lambda server: "alerts" in server.reports, 30)
     assert panel.reports["alerts"]["permission"] == "default"
 
-    box = x11.geometry(shell.env, window)
-    x11.click(shell.env, box.x + 140, box.y + 45)
+    x11.click_in(shell.env, window, 140, 45)
     answer_permission_prompt(shell, "wants to show notifications", allow=True)
     panel.wait_for(lambda server: server.reports["alerts"].get("answer") == "granted", 20)
 
@@ -101,9 +103,7 @@ document.getElementById('ask').addEventListener('click', () => {
 });
 r.permission = Notification.permission;
 send();
-""", body="""
-<button id="ask" style="position:fixed; left:20px; top:20px; width:240px; height:50px">
-  Alert me</button>""")
+""", body=ASK_BUTTON)
 
 
 def test_a_page_gets_one_prompt_and_a_refusal_lasts_for_the_run(
@@ -113,8 +113,7 @@ def test_a_page_gets_one_prompt_and_a_refusal_lasts_for_the_run(
     shell = launch(HTTP_SHELL, NO_AT_BRIDGE="0")
     window = shell.window()
     panel.wait_for(lambda server: "alerts" in server.reports, 30)
-    box = x11.geometry(shell.env, window)
-    x11.click(shell.env, box.x + 140, box.y + 45)
+    x11.click_in(shell.env, window, 140, 45)
     # Twenty requests, one prompt: the others are refused while it is open.
     assert x11.wait_until(lambda: other_windows(shell), timeout=30)
     time.sleep(1)

@@ -65,8 +65,7 @@ def test_a_misspelt_word_is_underlined_and_the_context_menu_corrects_it(launch, 
         "the misspelt word is not underlined")
 
     # A right click on the word ("recieve" starts after "The ships wait ", about 210 points in).
-    box = x11.geometry(shell.env, window)
-    x11.click(shell.env, box.x + 260, box.y + 40, button=3)
+    x11.click_in(shell.env, window, 260, 40, button=3)
     items = x11.wait_until(lambda: menu_items(shell), timeout=30)
     assert items and items[0]["name"] == "receive", [item["name"] for item in items]
     x, y, width, height = items[0]["extents"]

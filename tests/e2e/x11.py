@@ -136,9 +136,15 @@ def key(env, window, keys):
     _run(["xdotool", "key", "--window", str(window), "--clearmodifiers", keys], env)
 
 
-def click(env, x, y, button=1):
+def click(env, x, y, button=1, repeat=1):
     move_pointer(env, x, y)
-    _run(["xdotool", "click", str(button)], env)
+    _run(["xdotool", "click", "--repeat", str(repeat), str(button)], env)
+
+
+def click_in(env, window, x, y, button=1, repeat=1):
+    """Clicks at (x, y) from the window's top left (the page's, for a shell's window)."""
+    box = geometry(env, window)
+    click(env, box.x + x, box.y + y, button, repeat)
 
 
 def move_pointer(env, x, y):
@@ -201,6 +207,21 @@ def wait_until(predicate, timeout=20.0):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(0.1)
+
+
+def luminance(rgb):
+    """The relative luminance of an sRGB colour, as the web's accessibility guidelines define it."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours: 1 for equal ones, 21 for black on white."""
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
 
 
 class Screenshot:
